@@ -1,0 +1,150 @@
+#include "format/CFlashInputStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+CFlashInputStream::CFlashInputStream() = default;
+CFlashInputStream::~CFlashInputStream() { Close(); }
+
+bool CFlashInputStream::OpenRead(const OLECHAR* path) {
+  if (!m_window) m_window = std::make_unique<uint8_t[]>(kWindow);
+  m_windowStart = 0;
+  m_windowFill = 0;
+  return Open(path, GENERIC_READ, OPEN_EXISTING, 1);
+}
+
+void CFlashInputStream::OnClose() {
+  m_windowStart = 0;
+  m_windowFill = 0;
+}
+
+bool CFlashInputStream::MoveTo(int64_t target) {
+  if (target >= m_windowStart && target - m_windowStart <= static_cast<int64_t>(m_windowFill)) return true;
+  m_windowStart = target;
+  m_windowFill = 0;
+  return CFlashStream::MoveTo(target);
+}
+
+// Copies from the window, refilling it (or reading straight into out for large
+// requests) until count bytes are obtained or the file ends. End of file is never
+// remembered, so a file that grows while open is read on.
+bool CFlashInputStream::Fill(uint8_t* out, DWORD count, DWORD& obtained) {
+  obtained = 0;
+  while (obtained < count) {
+    const int64_t inWindow = m_windowStart + m_windowFill - Position;
+    if (inWindow > 0) {
+      const DWORD n = static_cast<DWORD>(std::min<int64_t>(inWindow, count - obtained));
+      std::memcpy(out + obtained, m_window.get() + (Position - m_windowStart), n);
+      obtained += n;
+      Position += n;
+      continue;
+    }
+    const DWORD wanted = count - obtained;
+    DWORD got = 0;
+    if (wanted >= kWindow) {
+      const BOOL ok = ReadFile(File(), out + obtained, wanted, &got, nullptr);
+      obtained += got;
+      Position += got;
+      m_windowStart = Position;
+      m_windowFill = 0;
+      return ok || obtained > 0;
+    }
+    const BOOL ok = ReadFile(File(), m_window.get(), kWindow, &got, nullptr);
+    m_windowStart = Position;
+    m_windowFill = got;
+    if (!ok) return obtained > 0;
+    if (got == 0) break;
+  }
+  return true;
+}
+
+bool CFlashInputStream::ReadBytes(void* buffer, DWORD count, DWORD& bytesObtained) {
+  if (Mode == 0) return false;
+  return Fill(static_cast<uint8_t*>(buffer), count, bytesObtained);
+}
+
+bool CFlashInputStream::ReadCall(uint8_t* bytes, DWORD count) {
+  std::memset(bytes, 0, count);
+  DWORD got = 0;
+  if (!ReadBytes(bytes, count, got)) return false;
+  return got > 0;
+}
+
+bool CFlashInputStream::ReadUnsigned(uint32_t& value, int code, int flag) {
+  uint8_t b[4] = {};
+  value = 0;
+  switch (FlvFieldWidth(code)) {
+    case 1:
+      if (!ReadCall(b, 1)) return false;
+      value = b[0];
+      return true;
+    case 2:
+      if (!ReadCall(b, 2)) return false;
+      value = flag ? b[0] | (b[1] << 8) : (b[0] << 8) | b[1];
+      return true;
+    case 3:
+      if (!ReadCall(b, 3)) return false;
+      value = flag ? b[0] | (b[1] << 8) | (b[2] << 16) : (b[0] << 16) | (b[1] << 8) | b[2];
+      return true;
+    case 4: {
+      // Two 16-bit reads; the composed status is the second's.
+      uint32_t first = 0, second = 0;
+      ReadUnsigned(first, FLV_UI16, flag);
+      const bool ok = ReadUnsigned(second, FLV_UI16, flag);
+      value = flag ? first | (second << 16) : (first << 16) | second;
+      return ok;
+    }
+    default: return false;
+  }
+}
+
+bool CFlashInputStream::ReadField(uint32_t& value, int code, int flag) {
+  if (Mode == 0) {
+    value = 0;
+    return false;
+  }
+  return ReadUnsigned(value, code, flag);
+}
+
+bool CFlashInputStream::ReadField(uint8_t& value, int code, int flag) {
+  uint32_t v = 0;
+  const bool ok = ReadField(v, code, flag);
+  value = static_cast<uint8_t>(v);
+  return ok;
+}
+
+bool CFlashInputStream::ReadField(bool& value, int code, int flag) {
+  uint32_t v = 0;
+  const bool ok = ReadField(v, code, flag);
+  value = v != 0;
+  return ok;
+}
+
+bool CFlashInputStream::ReadField(double& value, int code, int flag) {
+  value = 0.0;
+  if (Mode == 0 || code != FLV_DOUBLE) return false;
+  uint64_t bits = 0;
+  bool ok;
+  if (flag) {
+    uint32_t high = 0, low = 0;
+    ReadUnsigned(high, FLV_UI32, 0);
+    ok = ReadUnsigned(low, FLV_UI32, 0);
+    bits = (static_cast<uint64_t>(high) << 32) | low;
+  } else {
+    uint8_t b[8];
+    ok = ReadCall(b, 8);
+    std::memcpy(&bits, b, 8);
+  }
+  std::memcpy(&value, &bits, sizeof value);
+  return ok;
+}
+
+bool CFlashInputStream::ReadString(telo::OleString& text, uint32_t count) {
+  if (Mode == 0) return false;
+  std::string bytes(static_cast<size_t>(count) + 1, '\0');
+  DWORD got = 0;
+  if (!ReadBytes(&bytes[0], count, got)) return false;
+  if (count >= 1 && got == 0) return false;
+  text = telo::AnsiToWide(bytes.data(), got);
+  return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "format/CFlashStream.h"
+
+// Reads through a read-ahead window so that walking a file costs a few system calls
+// per megabyte; every value, position and end-of-file behaviour is that of a direct read.
+class CFlashInputStream : public CFlashStream {
+ public:
+  CFlashInputStream();
+  ~CFlashInputStream() override;
+
+  bool OpenRead(const OLECHAR* path);
+
+  // One raw read: fails on a closed stream (count untouched) or a failing file read;
+  // at end of file it succeeds with 0 bytes obtained.
+  bool ReadBytes(void* buffer, DWORD count, DWORD& bytesObtained);
+
+  bool ReadField(uint8_t& value, int code, int flag);
+  bool ReadField(uint32_t& value, int code, int flag);
+  bool ReadField(bool& value, int code, int flag);
+  bool ReadField(double& value, int code, int flag);
+
+  // count bytes as text in the thread's ANSI code page; the text ends at a zero byte.
+  bool ReadString(telo::OleString& text, uint32_t count);
+
+ protected:
+  bool MoveTo(int64_t target) override;
+  void OnClose() override;
+
+ private:
+  static constexpr DWORD kWindow = 64 * 1024;
+  // One read call of the typed layer: zero-filled, fails only when nothing was obtained.
+  bool ReadCall(uint8_t* bytes, DWORD count);
+  bool ReadUnsigned(uint32_t& value, int code, int flag);
+  bool Fill(uint8_t* out, DWORD count, DWORD& obtained);
+
+  std::unique_ptr<uint8_t[]> m_window;
+  int64_t m_windowStart = 0;  // file offset of m_window[0]
+  DWORD m_windowFill = 0;     // valid bytes; the file pointer stands at start + fill
+};
