@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "format/CFlashInputStream.h"
+#include "format/CFlashOutputStream.h"
+#include "support/TempFile.h"
+
+using telo::OleString;
+using telo::test::TempFile;
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> list) { return std::vector<uint8_t>(list.begin(), list.end()); }
+
+struct Opened {
+  explicit Opened(const std::vector<uint8_t>& bytes) : file("in.bin") {
+    file.Write(bytes);
+    EXPECT_TRUE(in.OpenRead(file.WidePath().c_str()));
+  }
+  TempFile file;
+  CFlashInputStream in;
+};
+
+}  // namespace
+
+TEST(StreamRead, IntegerFieldsAndPartialReadsAtEnd) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int code;
+    int flag;
+    bool ok;
+    uint32_t value;
+  } cases[] = {
+      {Bytes({0x01, 0x02, 0x03}), FLV_UI24, 0, true, 66051},
+      {Bytes({0x01, 0x02, 0x03}), FLV_UI24 + 1, 0, true, 66051},
+      {Bytes({0x01, 0x02, 0x03}), FLV_UI24, 1, true, 0x030201},
+      {Bytes({0x12, 0x34}), FLV_UI16, 0, true, 0x1234},
+      {Bytes({0x12, 0x34}), FLV_UI16, 1, true, 0x3412},
+      {Bytes({0x00, 0x00, 0x00, 0x09}), FLV_UI32, 0, true, 9},
+      {Bytes({0x01, 0x02, 0x03, 0x04}), FLV_UI32, 1, true, 0x04030201},
+      {Bytes({}), FLV_UI8, 0, false, 0},
+      {Bytes({0x07}), FLV_UI16, 0, true, 0x0700},       // one byte left: the missing byte is zero
+      {Bytes({0x01, 0x02, 0x03}), FLV_UI32, 0, true, 0x01020300},  // second half got one byte
+      {Bytes({0x01, 0x02}), FLV_UI32, 0, false, 0x01020000},       // second half got nothing
+      {Bytes({0x01, 0x02}), 9, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    Opened f(c.bytes);
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(f.in.ReadField(value, c.code, c.flag), c.ok) << "code " << c.code;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << "code " << c.code;
+    }
+  }
+}
+
+TEST(StreamRead, FailedReadAtEndLeavesZero) {
+  Opened f({});
+  uint8_t byte = 0xAA;
+  bool flag = true;
+  EXPECT_FALSE(f.in.ReadField(byte, FLV_UI8, 0));
+  EXPECT_EQ(byte, 0);
+  EXPECT_FALSE(f.in.ReadField(flag, FLV_UI8, 0));
+  EXPECT_FALSE(flag);
+}
+
+TEST(StreamRead, DoublesInBothByteOrders) {
+  Opened f(Bytes({0x40, 0x59, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x59, 0x40}));
+  double d = 0;
+  ASSERT_TRUE(f.in.ReadField(d, FLV_DOUBLE, 1));
+  EXPECT_EQ(d, 100.0);
+  ASSERT_TRUE(f.in.ReadField(d, FLV_DOUBLE, 0));  // memory order, least significant byte first
+  EXPECT_EQ(d, 100.0);
+  EXPECT_EQ(f.in.Position, 16);
+}
+
+TEST(StreamRead, StringsStopAtZeroByte) {
+  Opened f(Bytes({0x61, 0x00, 0x62, 0x63}));
+  OleString text = OLESTR("old");
+  ASSERT_TRUE(f.in.ReadString(text, 0));
+  EXPECT_TRUE(text.empty());
+  ASSERT_TRUE(f.in.ReadString(text, 3));
+  EXPECT_EQ(text, OleString(OLESTR("a")));
+  EXPECT_EQ(f.in.Position, 3);
+  ASSERT_TRUE(f.in.ReadString(text, 5));  // short at end of file: what was obtained
+  EXPECT_EQ(text, OleString(OLESTR("c")));
+  EXPECT_FALSE(f.in.ReadString(text, 1));
+}
+
+TEST(StreamSeek, ClampsAndSkips) {
+  Opened f(std::vector<uint8_t>(100, 0x11));
+  EXPECT_EQ(f.in.Length, 100);
+  EXPECT_TRUE(f.in.Seek(500));
+  EXPECT_EQ(f.in.Position, 100);
+  EXPECT_TRUE(f.in.Seek(-5));
+  EXPECT_EQ(f.in.Position, 0);
+  EXPECT_TRUE(f.in.Seek(0));
+  struct {
+    int code;
+    int64_t advance;
+  } skips[] = {{FLV_UI8, 1}, {FLV_UI16, 2}, {FLV_UI24, 3}, {FLV_UI32, 4}, {FLV_DOUBLE, 8}, {9, 0}, {-1, 0}};
+  for (const auto& s : skips) {
+    const int64_t before = f.in.Position;
+    f.in.Skip(s.code);
+    EXPECT_EQ(f.in.Position - before, s.advance) << "code " << s.code;
+  }
+  EXPECT_TRUE(f.in.SeekTo(0xFFFFFFFFu));
+  EXPECT_EQ(f.in.Position, 100);
+}
+
+// The read-ahead window must be invisible: any mix of seeks and reads yields the file's bytes.
+TEST(StreamRead, RandomSeeksAndReadsMatchTheFile) {
+  std::mt19937 rng(1234);
+  std::vector<uint8_t> data(300000);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  Opened f(data);
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t at = static_cast<int64_t>(rng() % (data.size() + 10));
+    f.in.Seek(at);
+    const int64_t pos = f.in.Position;
+    ASSERT_EQ(pos, std::min<int64_t>(at, static_cast<int64_t>(data.size())));
+    if (rng() % 4 == 0) {
+      std::vector<uint8_t> buf(rng() % 150000);
+      DWORD got = 0;
+      ASSERT_TRUE(f.in.ReadBytes(buf.data(), static_cast<DWORD>(buf.size()), got));
+      ASSERT_EQ(got, std::min<int64_t>(buf.size(), static_cast<int64_t>(data.size()) - pos));
+      ASSERT_TRUE(std::equal(buf.begin(), buf.begin() + got, data.begin() + pos));
+      ASSERT_EQ(f.in.Position, pos + got);
+    } else {
+      uint32_t v = 0;
+      const bool ok = f.in.ReadField(v, FLV_UI24, 0);
+      ASSERT_EQ(ok, pos < static_cast<int64_t>(data.size()));
+      uint32_t expected = 0;
+      for (int k = 0; k < 3; ++k)
+        expected = (expected << 8) | (pos + k < static_cast<int64_t>(data.size()) ? data[pos + k] : 0);
+      if (ok) {
+        ASSERT_EQ(v, expected) << "at " << pos;
+      }
+      ASSERT_EQ(f.in.Position, std::min<int64_t>(pos + 3, static_cast<int64_t>(data.size())));
+    }
+  }
+}
+
+TEST(StreamRead, FileThatGrowsWhileOpenIsReadOn) {
+  TempFile file("grow.bin");
+  file.Write(Bytes({1, 2}));
+  CFlashInputStream in;
+  ASSERT_TRUE(in.OpenRead(file.WidePath().c_str()));
+  uint32_t v = 0;
+  ASSERT_TRUE(in.ReadField(v, FLV_UI16, 0));
+  EXPECT_FALSE(in.ReadField(v, FLV_UI8, 0));
+  file.Write(Bytes({1, 2, 3, 4}));
+  ASSERT_TRUE(in.ReadField(v, FLV_UI16, 0));
+  EXPECT_EQ(v, 0x0304u);
+  EXPECT_EQ(in.Length, 2);  // the size taken at open
+}
+
+TEST(StreamWrite, FieldsAreBigEndian) {
+  TempFile file("out.bin");
+  {
+    CFlashOutputStream out(file.WidePath().c_str());
+    ASSERT_TRUE(out.IsOpen());
+    EXPECT_TRUE(out.WriteField(int32_t{66051}, FLV_UI24, 0));
+    EXPECT_TRUE(out.WriteField(int32_t{66051}, FLV_UI24, 1));  // the 24-bit write ignores the flag
+    EXPECT_TRUE(out.WriteField(100.0, FLV_DOUBLE, 1));
+    EXPECT_TRUE(out.WriteField(uint32_t{0x01020304}, FLV_UI32, 0));
+    EXPECT_TRUE(out.WriteField(uint32_t{0x01020304}, FLV_UI32, 1));
+    EXPECT_TRUE(out.WriteField(int32_t{0x0102}, FLV_UI16, 1));
+    EXPECT_TRUE(out.WriteField(uint8_t{0xAB}, FLV_UI8, 0));
+    EXPECT_TRUE(out.WriteField(-1.9, FLV_UI8, 0));              // truncated toward zero: -1
+    EXPECT_TRUE(out.WriteField(uint32_t{0xFFFFFFFF}, FLV_DOUBLE, 1));  // unsigned: 4294967295.0
+    EXPECT_TRUE(out.WriteField(int32_t{-1}, FLV_DOUBLE, 1));
+    EXPECT_TRUE(out.WriteField(int32_t{5}, 9, 0));               // outside the table: nothing
+    EXPECT_TRUE(out.WriteText("ab"));
+    EXPECT_TRUE(out.WriteWideText(OLESTR("cd")));
+    EXPECT_EQ(out.Length, 3 + 3 + 8 + 4 + 4 + 2 + 1 + 1 + 8 + 8 + 2 + 2);
+  }
+  const std::vector<uint8_t> expected = Bytes({
+      0x01, 0x02, 0x03, 0x01, 0x02, 0x03, 0x40, 0x59, 0, 0, 0, 0, 0, 0, 0x01, 0x02, 0x03, 0x04,
+      0x04, 0x03, 0x02, 0x01, 0x02, 0x01, 0xAB, 0xFF, 0x41, 0xEF, 0xFF, 0xFF, 0xFF, 0xE0, 0x00, 0x00,
+      0xBF, 0xF0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c', 'd'});
+  EXPECT_EQ(file.Read(), expected);
+}
+
+TEST(StreamWrite, LengthCountsEveryWriteAlsoOverwrites) {
+  TempFile file("overwrite.bin");
+  CFlashOutputStream out;
+  ASSERT_TRUE(out.OpenWrite(file.WidePath().c_str()));
+  const uint8_t ten[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  DWORD written = 0;
+  ASSERT_TRUE(out.WriteBlock(ten, 10, written));
+  EXPECT_EQ(written, 10u);
+  ASSERT_TRUE(out.Seek(0));
+  ASSERT_TRUE(out.WriteBytes(ten + 6, 4));
+  EXPECT_EQ(out.Length, 14);
+  EXPECT_EQ(out.Position, 4);
+  out.Close();
+  EXPECT_EQ(file.Read(), Bytes({6, 7, 8, 9, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(out.Length, 0);
+  EXPECT_EQ(out.Mode, 0);
+}
+
+TEST(StreamState, ClosedOrFailedStreamsRefuseEverything) {
+  CFlashInputStream in;
+  EXPECT_FALSE(in.OpenRead(telo::test::Wide(TELO_SCRATCH_DIR "/does/not/exist.flv").c_str()));
+  EXPECT_EQ(in.Mode, 0);
+  uint32_t v = 7;
+  EXPECT_FALSE(in.ReadField(v, FLV_UI8, 0));
+  DWORD got = 123;
+  uint8_t buf[4];
+  EXPECT_FALSE(in.ReadBytes(buf, 4, got));
+  EXPECT_EQ(got, 123u);  // untouched on a closed stream
+  OleString text;
+  EXPECT_FALSE(in.ReadString(text, 2));
+
+  CFlashOutputStream out(telo::test::Wide(TELO_SCRATCH_DIR "/does/not/exist.flv").c_str());
+  EXPECT_FALSE(out.IsOpen());
+  EXPECT_FALSE(out.WriteField(int32_t{1}, FLV_UI8, 0));
+  EXPECT_FALSE(out.WriteBytes(buf, 4));
+  EXPECT_FALSE(out.WriteText("x"));
+  EXPECT_EQ(out.Length, 0);
+}
+
+TEST(StreamState, CloseResetsAndReopenReplaces) {
+  TempFile a("a.bin"), b("b.bin");
+  a.Write(Bytes({1, 2, 3}));
+  b.Write(Bytes({9}));
+  CFlashInputStream in;
+  ASSERT_TRUE(in.OpenRead(a.WidePath().c_str()));
+  uint8_t byte = 0;
+  ASSERT_TRUE(in.ReadField(byte, FLV_UI8, 0));
+  ASSERT_TRUE(in.OpenRead(b.WidePath().c_str()));
+  EXPECT_EQ(in.Position, 0);
+  EXPECT_EQ(in.Length, 1);
+  ASSERT_TRUE(in.ReadField(byte, FLV_UI8, 0));
+  EXPECT_EQ(byte, 9);
+  in.Close();
+  EXPECT_EQ(in.Mode, 0);
+  EXPECT_EQ(in.Length, 0);
+  EXPECT_EQ(in.Position, 0);
+}
