@@ -57,10 +57,10 @@ TEST(StreamRead, IntegerFieldsAndPartialReadsAtEnd) {
 
 TEST(StreamRead, FailedReadAtEndLeavesZero) {
   Opened f({});
-  uint8_t byte = 0xAA;
+  uint8_t value8 = 0xAA;
   bool flag = true;
-  EXPECT_FALSE(f.in.ReadField(byte, FLV_UI8, 0));
-  EXPECT_EQ(byte, 0);
+  EXPECT_FALSE(f.in.ReadField(value8, FLV_UI8, 0));
+  EXPECT_EQ(value8, 0);
   EXPECT_FALSE(f.in.ReadField(flag, FLV_UI8, 0));
   EXPECT_FALSE(flag);
 }
@@ -228,13 +228,13 @@ TEST(StreamState, CloseResetsAndReopenReplaces) {
   b.Write(Bytes({9}));
   CFlashInputStream in;
   ASSERT_TRUE(in.OpenRead(a.WidePath().c_str()));
-  uint8_t byte = 0;
-  ASSERT_TRUE(in.ReadField(byte, FLV_UI8, 0));
+  uint8_t value8 = 0;
+  ASSERT_TRUE(in.ReadField(value8, FLV_UI8, 0));
   ASSERT_TRUE(in.OpenRead(b.WidePath().c_str()));
   EXPECT_EQ(in.Position, 0);
   EXPECT_EQ(in.Length, 1);
-  ASSERT_TRUE(in.ReadField(byte, FLV_UI8, 0));
-  EXPECT_EQ(byte, 9);
+  ASSERT_TRUE(in.ReadField(value8, FLV_UI8, 0));
+  EXPECT_EQ(value8, 9);
   in.Close();
   EXPECT_EQ(in.Mode, 0);
   EXPECT_EQ(in.Length, 0);
