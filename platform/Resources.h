@@ -1,5 +1,5 @@
 // The owners of every platform resource the system holds: COM interface pointers,
-// BSTRs, VARIANTs, file handles and process-heap blocks. Each owns exactly one value,
+// BSTRs, VARIANTs, COM task-allocator blocks, file handles, registry keys and process-heap blocks. Each owns exactly one value,
 // cannot be copied by accident, and releases what it holds before put() hands out its address.
 #pragma once
 
@@ -171,6 +171,46 @@ class UniqueVariant {
   VARIANT m_v;
 };
 
+// A block from the COM task allocator, such as the string ProgIDFromCLSID hands out.
+template <typename T>
+class UniqueCoTaskMem {
+ public:
+  UniqueCoTaskMem() noexcept = default;
+  UniqueCoTaskMem(const UniqueCoTaskMem&) = delete;
+  UniqueCoTaskMem& operator=(const UniqueCoTaskMem&) = delete;
+  ~UniqueCoTaskMem() { reset(); }
+
+  T* get() const noexcept { return m_p; }
+  T** put() noexcept {
+    reset();
+    return &m_p;
+  }
+  void reset() noexcept {
+    if (T* p = std::exchange(m_p, nullptr)) CoTaskMemFree(p);
+  }
+
+ private:
+  T* m_p = nullptr;
+};
+
+// Exception information an IDispatch::Invoke callee may fill: its three strings.
+class UniqueExcepInfo {
+ public:
+  UniqueExcepInfo() noexcept : m_info() {}
+  UniqueExcepInfo(const UniqueExcepInfo&) = delete;
+  UniqueExcepInfo& operator=(const UniqueExcepInfo&) = delete;
+  ~UniqueExcepInfo() {
+    SysFreeString(m_info.bstrSource);
+    SysFreeString(m_info.bstrDescription);
+    SysFreeString(m_info.bstrHelpFile);
+  }
+
+  EXCEPINFO* get() noexcept { return &m_info; }
+
+ private:
+  EXCEPINFO m_info;
+};
+
 class UniqueHandle {
  public:
   UniqueHandle() noexcept = default;
@@ -235,6 +275,35 @@ class HeapBlock {
  private:
   BYTE* m_p = nullptr;
   size_t m_size = 0;
+};
+
+// An open registry key.
+class UniqueRegKey {
+ public:
+  UniqueRegKey() noexcept = default;
+  UniqueRegKey(const UniqueRegKey&) = delete;
+  UniqueRegKey& operator=(const UniqueRegKey&) = delete;
+  UniqueRegKey(UniqueRegKey&& other) noexcept : m_key(std::exchange(other.m_key, nullptr)) {}
+  UniqueRegKey& operator=(UniqueRegKey&& other) noexcept {
+    if (this != &other) {
+      reset();
+      m_key = std::exchange(other.m_key, nullptr);
+    }
+    return *this;
+  }
+  ~UniqueRegKey() { reset(); }
+
+  HKEY get() const noexcept { return m_key; }
+  HKEY* put() noexcept {
+    reset();
+    return &m_key;
+  }
+  void reset() noexcept {
+    if (HKEY k = std::exchange(m_key, nullptr)) RegCloseKey(k);
+  }
+
+ private:
+  HKEY m_key = nullptr;
 };
 
 }  // namespace telo

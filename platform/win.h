@@ -12,10 +12,20 @@
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <olectl.h>
 #else
 #include "posix/WinTypes.h"
 #include "posix/WinFile.h"
 #include "posix/WinMemory.h"
 #include "posix/WinText.h"
+#include "posix/WinSync.h"
+#include "posix/WinLocale.h"
+#include "posix/WinModule.h"
+#include "posix/WinRegistry.h"
 #include "posix/OleAuto.h"
+#include "posix/ObjBase.h"
+#include "posix/Dispatch.h"
+#include "posix/TypeLib.h"
+#include "posix/ErrorInfo.h"
+#include "posix/OleCtl.h"
 #endif

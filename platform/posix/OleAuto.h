@@ -1,36 +1,8 @@
 // BSTR and VARIANT, laid out and behaving as OLE Automation's.
 #pragma once
 
-#include "WinTypes.h"
+#include "Unknown.h"
 
-struct GUID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
-};
-typedef GUID IID;
-typedef GUID CLSID;
-typedef const IID& REFIID;
-typedef const CLSID& REFCLSID;
-typedef const GUID& REFGUID;
-
-inline bool operator==(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.Data4[i]) return false;
-  return true;
-}
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
-
-struct IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) = 0;
-  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-  virtual ULONG STDMETHODCALLTYPE Release() = 0;
-
- protected:
-  ~IUnknown() = default;
-};
 struct IDispatch;
 struct SAFEARRAY;
 
@@ -57,9 +29,26 @@ enum VARENUM : VARTYPE {
   VT_UI8 = 21,
   VT_INT = 22,
   VT_UINT = 23,
+  VT_VOID = 24,
+  VT_HRESULT = 25,
+  VT_PTR = 26,
+  VT_SAFEARRAY = 27,
+  VT_CARRAY = 28,
+  VT_USERDEFINED = 29,
+  VT_LPSTR = 30,
+  VT_LPWSTR = 31,
+  VT_RECORD = 36,
+  VT_INT_PTR = 37,
+  VT_UINT_PTR = 38,
+  VT_VECTOR = 0x1000,
   VT_ARRAY = 0x2000,
   VT_BYREF = 0x4000,
+  VT_RESERVED = 0x8000,
+  VT_ILLEGAL = 0xffff,
+  VT_ILLEGALMASKED = 0x0fff,
+  VT_TYPEMASK = 0x0fff,
 };
+#define VT_DECIMAL ((VARTYPE)14)
 
 struct VARIANT {
   VARTYPE vt;
@@ -87,6 +76,26 @@ struct VARIANT {
     INT intVal;
     UINT uintVal;
     PVOID byref;
+    BYTE* pbVal;
+    SHORT* piVal;
+    LONG* plVal;
+    LONGLONG* pllVal;
+    FLOAT* pfltVal;
+    DOUBLE* pdblVal;
+    VARIANT_BOOL* pboolVal;
+    SCODE* pscode;
+    DATE* pdate;
+    BSTR* pbstrVal;
+    IUnknown** ppunkVal;
+    IDispatch** ppdispVal;
+    SAFEARRAY** pparray;
+    VARIANT* pvarVal;
+    CHAR* pcVal;
+    USHORT* puiVal;
+    ULONG* pulVal;
+    ULONGLONG* pullVal;
+    INT* pintVal;
+    UINT* puintVal;
     struct {
       PVOID pvRecord;
       PVOID pRecInfo;
@@ -94,6 +103,8 @@ struct VARIANT {
   };
 };
 typedef VARIANT VARIANTARG;
+typedef VARIANT* LPVARIANT;
+typedef VARIANT* LPVARIANTARG;
 
 #define V_VT(v) ((v)->vt)
 #define V_I4(v) ((v)->lVal)
@@ -103,6 +114,30 @@ typedef VARIANT VARIANTARG;
 #define V_UNKNOWN(v) ((v)->punkVal)
 #define V_DISPATCH(v) ((v)->pdispVal)
 #define V_ARRAY(v) ((v)->parray)
+#define V_ISBYREF(v) (V_VT(v) & VT_BYREF)
+#define V_ISARRAY(v) (V_VT(v) & VT_ARRAY)
+#define V_BYREF(v) ((v)->byref)
+#define V_UI1(v) ((v)->bVal)
+#define V_I1(v) ((v)->cVal)
+#define V_I2(v) ((v)->iVal)
+#define V_UI2(v) ((v)->uiVal)
+#define V_UI4(v) ((v)->ulVal)
+#define V_I8(v) ((v)->llVal)
+#define V_UI8(v) ((v)->ullVal)
+#define V_INT(v) ((v)->intVal)
+#define V_UINT(v) ((v)->uintVal)
+#define V_R4(v) ((v)->fltVal)
+#define V_DATE(v) ((v)->date)
+#define V_ERROR(v) ((v)->scode)
+#define V_UI1REF(v) ((v)->pbVal)
+#define V_I2REF(v) ((v)->piVal)
+#define V_I4REF(v) ((v)->plVal)
+#define V_R8REF(v) ((v)->pdblVal)
+#define V_BOOLREF(v) ((v)->pboolVal)
+#define V_BSTRREF(v) ((v)->pbstrVal)
+#define V_UNKNOWNREF(v) ((v)->ppunkVal)
+#define V_DISPATCHREF(v) ((v)->ppdispVal)
+#define V_VARIANTREF(v) ((v)->pvarVal)
 
 extern "C" {
 BSTR WINAPI SysAllocString(LPCOLESTR text);

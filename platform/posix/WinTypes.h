@@ -44,6 +44,35 @@ typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef uintptr_t DWORD_PTR;
 typedef size_t SIZE_T;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+typedef BYTE BOOLEAN;
+typedef BYTE* LPBYTE;
+typedef BYTE* PBYTE;
+typedef const BYTE* LPCBYTE;
+typedef LONG* LPLONG;
+typedef ULONG* PULONG;
+typedef DWORD* PDWORD;
+typedef WORD* LPWORD;
+typedef UINT* LPUINT;
+typedef WORD LANGID;
+typedef DWORD LCID;
+typedef LONG LSTATUS;
+
+// Handles are distinct pointer types, as with Windows' STRICT.
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+struct HKEY__;
+typedef HKEY__* HKEY;
+typedef HKEY* PHKEY;
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+typedef FILETIME* PFILETIME;
+typedef FILETIME* LPFILETIME;
 
 union LARGE_INTEGER {
   struct {
@@ -60,6 +89,9 @@ struct OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
 
 #define WINAPI
+#define CALLBACK
+#define APIENTRY
+#define WINAPIV
 #define STDMETHODCALLTYPE
 #define STDAPI extern "C" HRESULT
 
@@ -88,6 +120,9 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 #define MAKE_HRESULT(sev, fac, code) \
   ((HRESULT)(((uint32_t)(sev) << 31) | ((uint32_t)(fac) << 16) | ((uint32_t)(code))))
+#define E_HANDLE ((HRESULT)0x80070006L)
+#define E_ACCESSDENIED ((HRESULT)0x80070005L)
+#define E_PENDING ((HRESULT)0x8000000AL)
 #define HRESULT_FROM_WIN32(x) \
   ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x)&0x0000FFFF) | (7 << 16) | 0x80000000)))
 
@@ -104,6 +139,19 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_INVALID_FUNCTION 1L
+#define ERROR_OUTOFMEMORY 14L
+#define ERROR_BAD_PATHNAME 161L
+#define ERROR_MORE_DATA 234L
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_NOACCESS 998L
+#define ERROR_KEY_DELETED 1018L
+#define ERROR_DLL_INIT_FAILED 1114L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
 extern "C" {
 DWORD WINAPI GetLastError();

@@ -1,0 +1,4 @@
+// The Linux stand-in for <guiddef.h>.
+#pragma once
+
+#include "../Guid.h"

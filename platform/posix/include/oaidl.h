@@ -1,0 +1,6 @@
+// The Linux stand-in for <oaidl.h>.
+#pragma once
+
+#include "../Dispatch.h"
+#include "../TypeLib.h"
+#include "../ErrorInfo.h"

@@ -1,0 +1,4 @@
+// The Linux stand-in for <objbase.h>.
+#pragma once
+
+#include "../ObjBase.h"

@@ -1,0 +1,4 @@
+// The Linux stand-in for <olectl.h>.
+#pragma once
+
+#include "../OleCtl.h"

@@ -1,0 +1,4 @@
+// The Linux stand-in for <unknwn.h>.
+#pragma once
+
+#include "../Unknown.h"

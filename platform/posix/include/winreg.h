@@ -1,0 +1,4 @@
+// The Linux stand-in for <winreg.h>.
+#pragma once
+
+#include "../WinRegistry.h"
