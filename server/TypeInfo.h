@@ -1,0 +1,12 @@
+// Type information from the server's registered type library (TeloFLVFile3 1.0).
+#pragma once
+
+#include "platform/win.h"
+
+namespace telo::server {
+
+// The type information of an interface or class of the library; fails, with `info`
+// null, when the library is not registered or does not load (the native build has none).
+HRESULT LoadRegisteredTypeInfo(REFGUID guid, ITypeInfo** info) noexcept;
+
+}  // namespace telo::server
