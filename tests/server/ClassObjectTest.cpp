@@ -156,6 +156,26 @@ ComPtr<IUnknown> NewObject(REFCLSID clsid) {
   return object;
 }
 
+// An enumerator outlives the object that handed it out and still holds the module.
+TEST_F(ClassObjectTest, EnumeratorsHoldTheModule) {
+  ComPtr<IUnknown> object = NewObject(CLSID_CFLVFile3);
+  ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(object.QueryTo(IID_IConnectionPointContainer, container), S_OK);
+  ComPtr<IEnumConnectionPoints> points;
+  ASSERT_EQ(container->EnumConnectionPoints(points.put()), S_OK);
+  container = nullptr;
+  object = nullptr;
+  ComPtr<IConnectionPoint> point;
+  ULONG fetched = 0;
+  ASSERT_EQ(points->Next(1, point.put(), &fetched), S_OK);
+  ComPtr<IEnumConnections> connections;
+  ASSERT_EQ(point->EnumConnections(connections.put()), S_OK);
+  point = nullptr;
+  points = nullptr;
+  EXPECT_EQ(Server().canUnloadNow(), S_FALSE) << "a connection enumerator is alive";
+  connections = nullptr;
+}
+
 TEST_F(ClassObjectTest, FileObjectNamesItsEventInterfaceAndRefusesLateBinding) {
   ComPtr<IUnknown> object = NewObject(CLSID_CFLVFile3);
   ComPtr<IProvideClassInfo2> classInfo;
