@@ -1,6 +1,7 @@
 // The owners of every platform resource the system holds: COM interface pointers,
-// BSTRs, VARIANTs, COM task-allocator blocks, file handles, registry keys and process-heap blocks. Each owns exactly one value,
-// cannot be copied by accident, and releases what it holds before put() hands out its address.
+// BSTRs, VARIANTs, COM task-allocator blocks, file handles, registry keys, process-heap blocks
+// and codec handles. Each owns exactly one value, cannot be copied by accident, and releases
+// what it holds before put() hands out its address.
 #pragma once
 
 #include <cstddef>
@@ -304,6 +305,31 @@ class UniqueRegKey {
 
  private:
   HKEY m_key = nullptr;
+};
+
+// An open Video for Windows codec.
+class UniqueHic {
+ public:
+  UniqueHic() noexcept = default;
+  explicit UniqueHic(HIC hic) noexcept : m_hic(hic) {}
+  UniqueHic(const UniqueHic&) = delete;
+  UniqueHic& operator=(const UniqueHic&) = delete;
+  UniqueHic(UniqueHic&& other) noexcept : m_hic(other.release()) {}
+  UniqueHic& operator=(UniqueHic&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~UniqueHic() { reset(); }
+
+  HIC get() const noexcept { return m_hic; }
+  explicit operator bool() const noexcept { return m_hic != nullptr; }
+  HIC release() noexcept { return std::exchange(m_hic, nullptr); }
+  void reset(HIC hic = nullptr) noexcept {
+    if (HIC old = std::exchange(m_hic, hic)) ICClose(old);
+  }
+
+ private:
+  HIC m_hic = nullptr;
 };
 
 }  // namespace telo

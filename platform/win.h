@@ -13,6 +13,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 #include <olectl.h>
+#include <vfw.h>
 #else
 #include "posix/WinTypes.h"
 #include "posix/WinFile.h"
@@ -28,4 +29,5 @@
 #include "posix/TypeLib.h"
 #include "posix/ErrorInfo.h"
 #include "posix/OleCtl.h"
+#include "posix/Vfw.h"
 #endif
