@@ -1,0 +1,28 @@
+// A sound buffer: a wave format header followed by the sound bytes, all in the buffer.
+#include "medialib/MediaDataImpl.h"
+#include "medialib/MediaLib.h"
+
+namespace telo::medialib {
+namespace {
+
+// Our own choice: sound apart from the 2xx video types.
+constexpr LONG kAudioMediaType = 100;
+
+class AudioData : public MediaDataImpl<IAudioData> {
+ public:
+  explicit AudioData(IUnknown* controller) noexcept : MediaDataImpl(controller, kAudioMediaType) {}
+
+  void* InterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IAudioData) return static_cast<IAudioData*>(this);
+    return MediaDataInterfaceFor(iid);
+  }
+  void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override { *state = ObjectState{}; }
+};
+
+}  // namespace
+
+HRESULT CreateAudioData(REFIID iid, void** object) noexcept {
+  return server::ComObject<AudioData>::Create(nullptr, iid, object);
+}
+
+}  // namespace telo::medialib

@@ -1,0 +1,52 @@
+// A video format that also carries what a Video for Windows compressor needs.
+#include "medialib/FormatImpl.h"
+#include "medialib/MediaLib.h"
+
+namespace telo::medialib {
+namespace {
+
+class CodecVideoFormat : public VideoFormatImpl<CodecVideoFormat, ICodecVideoFormat, ICodecVideoFormatAlt> {
+ public:
+  explicit CodecVideoFormat(IUnknown* controller) noexcept : VideoFormatImpl(controller) {}
+
+  void* InterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_ICodecVideoFormat) return static_cast<ICodecVideoFormat*>(this);
+    if (iid == IID_ICodecVideoFormatAlt) return static_cast<ICodecVideoFormatAlt*>(this);
+    return VideoInterfaceFor(iid);
+  }
+  void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override {
+    *state = ObjectState{};
+    state->video = &m_video;
+    state->codec = &m_codec;
+  }
+  // A key frame every 2 seconds at the default 25 frames a second; quality on the
+  // compressor's 0..10000 scale.
+  HRESULT STDMETHODCALLTYPE SetDefaults() override {
+    SetVideoDefaults(0);
+    m_codec.keyFrameInterval = 50;
+    m_codec.quality = 7500;
+    return S_OK;
+  }
+
+  // The native platform layer has no SAFEARRAY calls yet, and this library stores no
+  // codec state; until both exist there is nothing to hand out.
+  HRESULT STDMETHODCALLTYPE get_CodecState(SAFEARRAY** value) override {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_KeyFrameInterval(LONG* value) override { return Get(value, m_codec.keyFrameInterval); }
+  HRESULT STDMETHODCALLTYPE get_Quality(LONG* value) override { return Get(value, m_codec.quality); }
+  HRESULT STDMETHODCALLTYPE put_Quality(LONG value) override { return PutNonNegative(m_codec.quality, value); }
+
+ private:
+  CodecVideoFields m_codec;
+};
+
+}  // namespace
+
+HRESULT CreateCodecVideoFormat(REFIID iid, void** object) noexcept {
+  return server::ComObject<CodecVideoFormat>::Create(nullptr, iid, object);
+}
+
+}  // namespace telo::medialib

@@ -1,0 +1,173 @@
+// IMediaFormat and the video and audio property sets, for the format classes.
+#pragma once
+
+#include <cmath>
+
+#include "medialib/MediaObject.h"
+#include "platform/HResult.h"
+#include "platform/Resources.h"
+#include "server/ComObject.h"
+
+namespace telo::medialib {
+
+// Copies into `to` the parts a source of this library shares with it: video fields between
+// video formats, audio fields between audio formats, codec fields and MP3 flags only when
+// both sides have them (else the target keeps its own). E_POINTER for null, E_NOINTERFACE
+// for a source from elsewhere, E_INVALIDARG for one of the other family.
+HRESULT CopyFormatState(const ObjectState& to, IMediaFormat* source) noexcept;
+
+// Primary is the interface handed out for IMediaFormat and IDispatch.
+template <typename Derived, typename Primary, typename... More>
+class FormatImpl : public server::ObjectRoot,
+                   public DispatchStub<Primary, More...>,
+                   public IMediaObjectState,
+                   private LiveObject {
+ public:
+  explicit FormatImpl(IUnknown* controller) noexcept : ObjectRoot(controller) {}
+
+  HRESULT FinalConstruct() { return S_OK; }
+  void FinalRelease() noexcept {}
+
+  // A new object of the same class, filled by its own CopyFrom.
+  HRESULT STDMETHODCALLTYPE Clone(IMediaFormat** copy) override {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    ComPtr<IMediaFormat> made;
+    TELO_RETURN_IF_FAILED(server::ComObject<Derived>::Create(nullptr, IID_IMediaFormat, made.put_void()));
+    TELO_RETURN_IF_FAILED(made->CopyFrom(Self()));
+    *copy = made.detach();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CopyFrom(IMediaFormat* source) override {
+    ObjectState state;
+    GetState(&state);
+    return CopyFormatState(state, source);
+  }
+
+ protected:
+  ~FormatImpl() = default;
+
+  template <typename T>
+  static HRESULT Get(T* out, T value) noexcept {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+  static HRESULT Put(LONG& field, LONG value) noexcept {
+    field = value;
+    return S_OK;
+  }
+  static HRESULT PutNonNegative(LONG& field, LONG value) noexcept {
+    if (value < 0) return E_INVALIDARG;
+    field = value;
+    return S_OK;
+  }
+
+  IMediaFormat* Self() noexcept { return static_cast<Primary*>(this); }
+
+  void* FormatInterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IDispatch || iid == IID_IMediaFormat) return static_cast<Primary*>(this);
+    if (iid == IID_IMediaObjectState) return static_cast<IMediaObjectState*>(this);
+    return nullptr;
+  }
+};
+
+template <typename Derived, typename Primary, typename... More>
+class VideoFormatImpl : public FormatImpl<Derived, Primary, More...> {
+  using Base = FormatImpl<Derived, Primary, More...>;
+
+ public:
+  explicit VideoFormatImpl(IUnknown* controller) noexcept : Base(controller) {}
+
+  HRESULT STDMETHODCALLTYPE get_FourCC(LONG* value) override { return Base::Get(value, m_video.fourCC); }
+  HRESULT STDMETHODCALLTYPE put_FourCC(LONG value) override { return Base::Put(m_video.fourCC, value); }
+  HRESULT STDMETHODCALLTYPE get_BitRate(LONG* value) override { return Base::Get(value, m_video.bitRate); }
+  HRESULT STDMETHODCALLTYPE put_BitRate(LONG value) override { return Base::PutNonNegative(m_video.bitRate, value); }
+  HRESULT STDMETHODCALLTYPE get_FrameRate(double* value) override { return Base::Get(value, m_video.frameRate); }
+  // Refuses rates no codec can be given: negative, infinite, not a number.
+  HRESULT STDMETHODCALLTYPE put_FrameRate(double value) override {
+    if (!std::isfinite(value) || value < 0.0) return E_INVALIDARG;
+    m_video.frameRate = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Width(LONG* value) override { return Base::Get(value, m_video.width); }
+  HRESULT STDMETHODCALLTYPE put_Width(LONG value) override { return Base::Put(m_video.width, value); }
+  // Negative heights are kept: top-down bitmaps use them.
+  HRESULT STDMETHODCALLTYPE get_Height(LONG* value) override { return Base::Get(value, m_video.height); }
+  HRESULT STDMETHODCALLTYPE put_Height(LONG value) override { return Base::Put(m_video.height, value); }
+  HRESULT STDMETHODCALLTYPE get_ColorSpace(LONG* value) override { return Base::Get(value, m_video.colorSpace); }
+  HRESULT STDMETHODCALLTYPE put_ColorSpace(LONG value) override { return Base::Put(m_video.colorSpace, value); }
+  HRESULT STDMETHODCALLTYPE put_AltWidth(LONG value) override { return Base::Put(m_video.altWidth, value); }
+  HRESULT STDMETHODCALLTYPE put_AltHeight(LONG value) override { return Base::Put(m_video.altHeight, value); }
+  HRESULT STDMETHODCALLTYPE get_CodecKind(LONG* value) override { return Base::Get(value, m_video.codecKind); }
+  HRESULT STDMETHODCALLTYPE put_CodecKind(LONG value) override { return Base::Put(m_video.codecKind, value); }
+
+ protected:
+  ~VideoFormatImpl() = default;
+
+  void* VideoInterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IVideoFormat) return static_cast<Primary*>(this);
+    return Base::FormatInterfaceFor(iid);
+  }
+
+  // Shared by every video class: CIF-sized, 25 frames a second, codec kind 0 (the kind
+  // the external codec accepts); FourCC, bit rate and colour space 0 (none chosen).
+  void SetVideoDefaults(LONG fourCC) noexcept {
+    m_video = VideoFormatFields{};
+    m_video.fourCC = fourCC;
+    m_video.frameRate = 25.0;
+    m_video.width = 352;
+    m_video.height = 288;
+    m_video.altWidth = 352;
+    m_video.altHeight = 288;
+  }
+
+  VideoFormatFields m_video;
+};
+
+template <typename Derived, typename Primary>
+class AudioFormatImpl : public FormatImpl<Derived, Primary> {
+  using Base = FormatImpl<Derived, Primary>;
+
+ public:
+  explicit AudioFormatImpl(IUnknown* controller) noexcept : Base(controller) {}
+
+  HRESULT STDMETHODCALLTYPE put_FormatTag(LONG value) override { return Base::Put(m_audio.formatTag, value); }
+  HRESULT STDMETHODCALLTYPE get_SampleRate(LONG* value) override { return Base::Get(value, m_audio.sampleRate); }
+  HRESULT STDMETHODCALLTYPE put_SampleRate(LONG value) override {
+    return Base::PutNonNegative(m_audio.sampleRate, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_BitRate(LONG* value) override { return Base::Get(value, m_audio.bitRate); }
+  HRESULT STDMETHODCALLTYPE put_BitRate(LONG value) override { return Base::PutNonNegative(m_audio.bitRate, value); }
+  HRESULT STDMETHODCALLTYPE get_Channels(LONG* value) override { return Base::Get(value, m_audio.channels); }
+  HRESULT STDMETHODCALLTYPE put_Channels(LONG value) override { return Base::PutNonNegative(m_audio.channels, value); }
+  HRESULT STDMETHODCALLTYPE get_BitsPerSample(LONG* value) override { return Base::Get(value, m_audio.bitsPerSample); }
+  HRESULT STDMETHODCALLTYPE put_BitsPerSample(LONG value) override {
+    return Base::PutNonNegative(m_audio.bitsPerSample, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_Option(LONG value) override { return Base::Put(m_audio.option, value); }
+  HRESULT STDMETHODCALLTYPE put_ChannelMask(LONG value) override { return Base::Put(m_audio.channelMask, value); }
+
+ protected:
+  ~AudioFormatImpl() = default;
+
+  void* AudioInterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IAudioFormat) return static_cast<Primary*>(this);
+    return Base::FormatInterfaceFor(iid);
+  }
+
+  // 44.1 kHz stereo: the richest rate an FLV sound tag names.
+  void SetAudioDefaults(LONG formatTag, LONG bitsPerSample, LONG bitRate) noexcept {
+    m_audio = AudioFormatFields{};
+    m_audio.formatTag = formatTag;
+    m_audio.sampleRate = 44100;
+    m_audio.channels = 2;
+    m_audio.bitsPerSample = bitsPerSample;
+    m_audio.bitRate = bitRate;
+    m_audio.channelMask = 3;  // front left and right
+  }
+
+  AudioFormatFields m_audio;
+};
+
+}  // namespace telo::medialib

@@ -1,0 +1,85 @@
+// IMediaData over a buffer from the process heap, for the frame and sound buffer classes.
+#pragma once
+
+#include <utility>
+
+#include "medialib/MediaObject.h"
+#include "platform/Resources.h"
+#include "server/ComObject.h"
+
+namespace telo::medialib {
+
+template <typename Interface>
+class MediaDataImpl : public server::ObjectRoot,
+                      public DispatchStub<Interface>,
+                      public IMediaObjectState,
+                      private LiveObject {
+ public:
+  MediaDataImpl(IUnknown* controller, LONG mediaType) noexcept : ObjectRoot(controller), m_mediaType(mediaType) {}
+
+  HRESULT FinalConstruct() { return S_OK; }
+  void FinalRelease() noexcept {}
+
+  HRESULT STDMETHODCALLTYPE get_MediaType(LONG* value) override { return Get(value, m_mediaType); }
+
+  // A new zeroed block replaces the old one, whose bytes are not kept; on failure the old
+  // block and data size stay.
+  HRESULT STDMETHODCALLTYPE AllocateBuffer(LONG size) override {
+    if (size < 0) return E_INVALIDARG;
+    HeapBlock block;
+    if (!block.Allocate(static_cast<size_t>(size), true)) return E_OUTOFMEMORY;
+    m_buffer = std::move(block);
+    m_dataSize = size;
+    return S_OK;
+  }
+  // Null until AllocateBuffer.
+  HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** value) override { return Get(value, m_buffer.get()); }
+  HRESULT STDMETHODCALLTYPE get_DataSize(LONG* value) override { return Get(value, m_dataSize); }
+  HRESULT STDMETHODCALLTYPE put_DataSize(LONG value) override {
+    if (value < 0 || static_cast<size_t>(value) > m_buffer.size()) return E_INVALIDARG;
+    m_dataSize = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Discontinuity(VARIANT_BOOL* value) override { return Get(value, m_discontinuity); }
+  HRESULT STDMETHODCALLTYPE put_Discontinuity(VARIANT_BOOL value) override {
+    m_discontinuity = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_TimeStamp(double* value) override { return Get(value, m_timeStamp); }
+  HRESULT STDMETHODCALLTYPE put_TimeStamp(double value) override {
+    m_timeStamp = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Duration(double* value) override { return Get(value, m_duration); }
+  HRESULT STDMETHODCALLTYPE put_Duration(double value) override {
+    m_duration = value;
+    return S_OK;
+  }
+
+ protected:
+  ~MediaDataImpl() = default;
+
+  template <typename T>
+  static HRESULT Get(T* out, T value) noexcept {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+
+  // The answers every media data class gives; null for other identifiers.
+  void* MediaDataInterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IDispatch || iid == IID_IMediaData) return static_cast<Interface*>(this);
+    if (iid == IID_IMediaObjectState) return static_cast<IMediaObjectState*>(this);
+    return nullptr;
+  }
+
+ private:
+  const LONG m_mediaType;
+  HeapBlock m_buffer;
+  LONG m_dataSize = 0;
+  VARIANT_BOOL m_discontinuity = VARIANT_FALSE;
+  double m_timeStamp = 0.0;
+  double m_duration = 0.0;
+};
+
+}  // namespace telo::medialib
