@@ -1,0 +1,159 @@
+// What the media library's codec objects ask of a codec backend. The COM objects
+// (VideoCodec, AudioCodec, VideoFrameTransform) do the interface work; a backend only turns
+// bytes into pictures and samples and back. Two backends exist: FFmpeg's libraries
+// (native builds) and the reference backend, deterministic, for tests on both platforms.
+// A module links exactly one; it supplies MakeBackend().
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/win.h"
+
+namespace telo::medialib {
+
+// Colour-space codes of frames and video formats (ColorSpace properties).
+namespace colorspace {
+inline constexpr LONG kNone = 0;
+// Planar YUV 4:2:0, planes Y, U, V, top row first: what the H.263 and VP6 decoders make.
+inline constexpr LONG kI420 = 0x001;
+// 32-bit B, G, R, X pixels, bottom row first (a Windows DIB).
+inline constexpr LONG kBgr32 = 0x040;
+// 24-bit B, G, R pixels, bottom row first, rows packed (3 x width bytes): what the
+// external codec compresses.
+inline constexpr LONG kBgr24 = 0x200;
+// Set on the RGB codes: rows padded to a multiple of four bytes, as Video for Windows
+// decoders write them.
+inline constexpr LONG kDibRowsFlag = static_cast<LONG>(0x80000000u);
+}  // namespace colorspace
+
+// Codec kinds (CodecKind properties).
+namespace codeckind {
+inline constexpr LONG kExternal = 0;   // a format for a Video for Windows codec
+inline constexpr LONG kH263 = 270;     // Sorenson H.263 (FLV codec ids 2, 3, 6)
+inline constexpr LONG kVp6 = 300;      // On2 VP6 (FLV codec ids 4, 5)
+}  // namespace codeckind
+
+// A picture in memory owned by someone else.
+struct PictureView {
+  LONG colorSpace = colorspace::kNone;
+  int width = 0;
+  int height = 0;
+  int planeCount = 0;
+  std::array<const uint8_t*, 4> planes{};
+  std::array<int, 4> strides{};  // bytes from one row to the next, as stored
+};
+
+// A picture with its own bytes: planes at offsets into one block, rows as strides say.
+struct Picture {
+  LONG colorSpace = colorspace::kNone;
+  int width = 0;
+  int height = 0;
+  int planeCount = 0;
+  std::array<size_t, 4> offsets{};
+  std::array<int, 4> strides{};
+  std::vector<uint8_t> bytes;
+};
+
+struct VideoDecoderSettings {
+  LONG fourCC = 0;  // "S263", "H263", "FLV1", "VP6F", "VP60".."VP62"
+  LONG codecKind = codeckind::kH263;
+  int width = 0;    // from the stream's metadata; the decoder may learn better
+  int height = 0;
+};
+
+class VideoDecoder {
+ public:
+  virtual ~VideoDecoder() = default;
+  // One compressed frame in; S_OK and *ready true when a picture came out.
+  virtual HRESULT Decode(const uint8_t* data, size_t size, bool* ready, Picture* picture) = 0;
+};
+
+struct VideoEncoderSettings {
+  int width = 0;
+  int height = 0;
+  double frameRate = 0.0;
+  LONG bitRate = 0;       // bits per second
+  int keyFrameInterval = 0;  // frames; 0: the backend's default
+};
+
+struct EncodedFrame {
+  std::vector<uint8_t> bytes;
+  bool keyFrame = false;
+};
+
+class VideoEncoder {
+ public:
+  virtual ~VideoEncoder() = default;
+  // The input is kI420 at the encoder's size. S_OK and *ready true when a frame came out.
+  virtual HRESULT Encode(const PictureView& picture, bool forceKeyFrame, bool* ready, EncodedFrame* frame) = 0;
+};
+
+// Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (FLV's Flash ADPCM), 85 MP3.
+struct AudioDecoderSettings {
+  LONG formatTag = 0;
+  LONG sampleRate = 0;
+  LONG channels = 0;
+  LONG bitsPerSample = 0;
+};
+
+struct PcmChunk {
+  std::vector<uint8_t> bytes;  // interleaved samples
+  LONG sampleRate = 0;
+  LONG channels = 0;
+  LONG bitsPerSample = 0;      // 8 (unsigned) or 16 (signed, little-endian)
+};
+
+class AudioDecoder {
+ public:
+  virtual ~AudioDecoder() = default;
+  // One tag's payload in; the samples it completes out (possibly none).
+  virtual HRESULT Decode(const uint8_t* data, size_t size, PcmChunk* pcm) = 0;
+  // Bits per second of the compressed stream, as far as the decoder has seen it.
+  virtual LONG DataRate() const = 0;
+};
+
+struct AudioEncoderSettings {
+  LONG sampleRate = 0;
+  LONG channels = 0;
+  LONG bitRate = 0;  // bits per second
+  std::array<bool, 6> mp3Flags{};  // Mp3Flag1 at index 0; meanings in MediaLib.h
+};
+
+struct EncodedAudio {
+  std::vector<uint8_t> bytes;  // whole MP3 frames
+  double durationMs = 0.0;     // playing time of those frames
+};
+
+class AudioEncoder {
+ public:
+  virtual ~AudioEncoder() = default;
+  // Interleaved PCM in (16-bit signed or 8-bit unsigned); whole frames out (possibly none).
+  virtual HRESULT Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
+                         EncodedAudio* out) = 0;
+};
+
+struct ConversionTarget {
+  LONG colorSpace = colorspace::kNone;
+  int width = 0;   // 0: the input's
+  int height = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // E_NOTIMPL or another failure when the backend cannot do what the settings ask.
+  virtual HRESULT MakeVideoDecoder(const VideoDecoderSettings& settings, std::unique_ptr<VideoDecoder>* out) = 0;
+  virtual HRESULT MakeVideoEncoder(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) = 0;
+  virtual HRESULT MakeAudioDecoder(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) = 0;
+  virtual HRESULT MakeAudioEncoder(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) = 0;
+  virtual HRESULT Convert(const PictureView& input, const ConversionTarget& target, Picture* output) = 0;
+};
+
+// The backend this module was linked with; lives as long as the module.
+Backend& TheBackend();
+
+}  // namespace telo::medialib
