@@ -194,6 +194,37 @@ class UniqueCoTaskMem {
   T* m_p = nullptr;
 };
 
+// A SAFEARRAY the holder must destroy, such as one returned through an out-parameter.
+class UniqueSafeArray {
+ public:
+  UniqueSafeArray() noexcept = default;
+  explicit UniqueSafeArray(SAFEARRAY* array) noexcept : m_p(array) {}
+  UniqueSafeArray(const UniqueSafeArray&) = delete;
+  UniqueSafeArray& operator=(const UniqueSafeArray&) = delete;
+  UniqueSafeArray(UniqueSafeArray&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+  UniqueSafeArray& operator=(UniqueSafeArray&& other) noexcept {
+    if (this != &other) {
+      reset();
+      m_p = std::exchange(other.m_p, nullptr);
+    }
+    return *this;
+  }
+  ~UniqueSafeArray() { reset(); }
+
+  SAFEARRAY* get() const noexcept { return m_p; }
+  SAFEARRAY** put() noexcept {
+    reset();
+    return &m_p;
+  }
+  SAFEARRAY* release() noexcept { return std::exchange(m_p, nullptr); }
+  void reset() noexcept {
+    if (SAFEARRAY* p = std::exchange(m_p, nullptr)) SafeArrayDestroy(p);
+  }
+
+ private:
+  SAFEARRAY* m_p = nullptr;
+};
+
 // Exception information an IDispatch::Invoke callee may fill: its three strings.
 class UniqueExcepInfo {
  public:

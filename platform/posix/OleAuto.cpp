@@ -74,7 +74,10 @@ HRESULT WINAPI VariantClear(VARIANTARG* v) {
         if (v->punkVal) v->punkVal->Release();
         break;
       default:
-        if (v->vt & VT_ARRAY) return DISP_E_BADVARTYPE;
+        if (v->vt & VT_ARRAY) {
+          const HRESULT hr = SafeArrayDestroy(v->parray);
+          if (FAILED(hr)) return hr;
+        }
         break;
     }
   }

@@ -139,6 +139,27 @@ typedef VARIANT* LPVARIANTARG;
 #define V_DISPATCHREF(v) ((v)->ppdispVal)
 #define V_VARIANTREF(v) ((v)->pvarVal)
 
+// SAFEARRAY, laid out as OLE Automation's. The stand-in makes arrays of plain values only
+// (numbers, booleans, dates, currency, error codes); arrays of strings, VARIANTs or
+// interfaces are refused at creation.
+struct SAFEARRAYBOUND {
+  ULONG cElements;
+  LONG lLbound;
+};
+typedef SAFEARRAYBOUND* LPSAFEARRAYBOUND;
+struct SAFEARRAY {
+  USHORT cDims;
+  USHORT fFeatures;
+  ULONG cbElements;
+  ULONG cLocks;
+  PVOID pvData;
+  SAFEARRAYBOUND rgsabound[1];
+};
+typedef SAFEARRAY* LPSAFEARRAY;
+#define FADF_HAVEVARTYPE 0x0080
+#define DISP_E_ARRAYISLOCKED ((HRESULT)0x8002000DL)
+#define DISP_E_BADINDEX ((HRESULT)0x8002000BL)
+
 extern "C" {
 BSTR WINAPI SysAllocString(LPCOLESTR text);
 BSTR WINAPI SysAllocStringLen(const OLECHAR* text, UINT chars);
@@ -150,4 +171,17 @@ UINT WINAPI SysStringByteLen(BSTR text);
 void WINAPI VariantInit(VARIANTARG* v);
 HRESULT WINAPI VariantClear(VARIANTARG* v);
 HRESULT WINAPI VariantCopy(VARIANTARG* dest, const VARIANTARG* source);
+
+SAFEARRAY* WINAPI SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
+SAFEARRAY* WINAPI SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);
+HRESULT WINAPI SafeArrayDestroy(SAFEARRAY* array);
+HRESULT WINAPI SafeArrayLock(SAFEARRAY* array);
+HRESULT WINAPI SafeArrayUnlock(SAFEARRAY* array);
+HRESULT WINAPI SafeArrayAccessData(SAFEARRAY* array, void** data);
+HRESULT WINAPI SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT WINAPI SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* bound);
+HRESULT WINAPI SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound);
+UINT WINAPI SafeArrayGetDim(SAFEARRAY* array);
+UINT WINAPI SafeArrayGetElemsize(SAFEARRAY* array);
+HRESULT WINAPI SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
 }

@@ -1,5 +1,7 @@
 #include "WinFile.h"
 
+#include "KernelObject.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +11,9 @@ namespace {
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 
-// Every HANDLE of the stand-in points at one of these; CloseHandle deletes it.
-struct FileObject {
+struct FileObject final : KernelObject {
+  explicit FileObject(int descriptor) : fd(descriptor) {}
+  ~FileObject() override { ::close(fd); }
   int fd;
 };
 
@@ -34,10 +37,7 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-FileObject* FileOf(HANDLE h) {
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return nullptr;
-  return static_cast<FileObject*>(h);
-}
+FileObject* FileOf(HANDLE h) { return KernelObjectOf<FileObject>(h); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD /*shareMode*/, LP
     return INVALID_HANDLE_VALUE;
   }
   t_lastError = ERROR_SUCCESS;
-  return new FileObject{fd};
+  return new FileObject(fd);
 }
 
 // Like ReadFile on a disk file: everything asked for, short only at end of file.
@@ -169,10 +169,9 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE object) {
-  FileObject* f = FileOf(object);
-  if (!f) return Fail(ERROR_INVALID_HANDLE);
-  ::close(f->fd);
-  delete f;
+  KernelObject* o = KernelObjectOf<KernelObject>(object);
+  if (!o) return Fail(ERROR_INVALID_HANDLE);
+  delete o;
   return TRUE;
 }
 

@@ -35,3 +35,19 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION section);
 
 DWORD WINAPI GetCurrentThreadId();
 }
+
+// Mutex objects: re-entrant for their owner thread, released only by it.
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#ifndef ERROR_NOT_OWNER
+#define ERROR_NOT_OWNER 288L
+#endif
+
+extern "C" {
+HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR name);
+BOOL WINAPI ReleaseMutex(HANDLE mutex);
+DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
+}
