@@ -2,7 +2,19 @@
 // function table; its events go out through the connection-point set it holds.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "TeloFLVFile3.h"
+#include "TeloMedia.h"
+#include "component/CheckedArray.h"
+#include "component/MetadataKeys.h"
+#include "component/PcmFormat.h"
+#include "component/TagIndex.h"
+#include "format/CFLV_TemplateData.h"
+#include "format/CFlashInputStream.h"
+#include "format/CFlashOutputStream.h"
+#include "format/CMP3Parser.h"
 #include "platform/Resources.h"
 #include "server/ComObject.h"
 #include "server/ConnectionPoints.h"
@@ -17,12 +29,15 @@ class CFLVFile3 : public IFLVFile3,
   // The class object's creation function.
   static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) noexcept;
 
-  explicit CFLVFile3(IUnknown* controller) noexcept : ObjectRoot(controller), m_connectionPoints(controller) {}
+  explicit CFLVFile3(IUnknown* controller) noexcept;
 
   void* InterfaceFor(REFIID iid) noexcept;
-  HRESULT FinalConstruct() noexcept { return S_OK; }
-  // The connection-point set releases its sinks when the object is destroyed.
-  void FinalRelease() noexcept {}
+  // Makes the media objects, the external codec and the offered format lists; a failure
+  // leaves the object without what could not be made.
+  HRESULT FinalConstruct() noexcept;
+  // Closes the file and lets go of everything FinalConstruct made. The connection-point
+  // set releases its sinks when the object is destroyed.
+  void FinalRelease() noexcept;
 
   // IDispatch: one type information; no late binding (hosts use the function table).
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -107,7 +122,113 @@ class CFLVFile3 : public IFLVFile3,
   ~CFLVFile3() = default;
 
  private:
+  // The interface this object is called through; inner calls go through it too, so each
+  // takes its own lock and has its own failure edge.
+  IFLVFile3* Self() noexcept { return this; }
+
+  // Puts every per-file member to its value for "no file"; streams and media objects stay.
+  void ResetState() noexcept;
+  // The reading half of CloseFile: the input stream goes, the state is reset.
+  void CloseInput() noexcept;
+  void MakeOfferedLists();
+
+  // Opening (CFLVFile3Opening.cpp).
+  struct ScanState;
+  void OpenAndIndex(BSTR fileName);
+  void ScanTags(ScanState& scan);
+  void IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset, ScanState& scan);
+  void IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset, ScanState& scan);
+  void TakeScriptTag(const CFLV_TemplateData& tag, ScanState& scan);
+  void ReportProgress(ScanState& scan);
+  void ApplyMetadata(const MetadataValues& values);
+  void PostProcessAudio();
+  void PostProcessVideo(const MetadataValues& values);
+  void CorrectAudioByMp3Timing();
+  void SpreadVideoEvenly(double duration);
+  static void CompleteGaps(TagIndex& index);
+  int32_t SetUpVideoDecoding() noexcept;
+  int32_t SetUpAudioDecoding() noexcept;
+  void ConfigureVideoCodec();
+  void ProbeDecodedAudio() noexcept;
+  void DescribeAudioFormat();
+
+  // Reading (CFLVFile3Reading.cpp).
+  bool ReadTagAt(uint64_t offset, CFLV_TemplateData& tag);
+  ComPtr<IMediaData> DecodeVideoTag(const CFLV_TemplateData& tag);
+  double VideoFrameDuration(int64_t index) const;
+  double DistanceToNext(const TagIndex& index, int64_t entry) const;
+  HRESULT ReadAudioTag(int64_t index, ComPtr<IAudioData>& compressed);
+  HRESULT DecodeNextAudioTag(ComPtr<IAudioData>& decoded);
+  size_t BuildPcmFormat(PcmFormat::Header& header) const;
+  void ReadAudioSamplesInto(LONG nSamples, ComPtr<IAudioData>& delivered);
+  size_t TakePendingBytes(BYTE* out, size_t want) noexcept;
+  size_t TakeDecodedBytes(BYTE* out, size_t want, size_t headerLength);
+  void HoldBack(const BYTE* bytes, size_t count);
+  void SeekVideo(double time);
+  void SeekAudio(double time);
+  double FrameRateOrDefault() const noexcept;
+
   server::CConnectionPointSet m_connectionPoints;
+
+  // General state.
+  UniqueHandle m_mutex;
+  int32_t m_audioTrack = -1;
+  int32_t m_videoTrack = -1;
+  int32_t m_audioTracksCount = 0;
+  int32_t m_videoTracksCount = 0;
+  int32_t m_firstVideoTimestamp = 0;
+  int32_t m_firstAudioTimestamp = 0;
+  bool m_awaitingFirstAudioTag = true;
+  bool m_awaitingFirstVideoTag = true;
+
+  // Video state.
+  VARIANT_BOOL m_videoDiscontinuity = 0;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  double m_frameRate = 0.0;
+  int32_t m_videoBitrate = 700000;
+  int64_t m_videoBytes = 0;
+  double m_videoCurrentTime = 0.0;
+  double m_videoDuration = 0.0;
+  int32_t m_videoFrameCount = 0;
+  int32_t m_videoReadIndex = 0;
+  double m_videoTimeOffset = 0.0;
+  ComPtr<ITeloExternalCodec> m_externalCodec;
+  ComPtr<IVideoCodec> m_videoCodec;
+  ComPtr<IVideoFormat> m_videoFormat;
+  TagIndex m_videoIndex;
+  DWORD m_videoFourCC = 0;
+  double m_adjustedVideoDuration = 0.0;
+
+  // Audio state.
+  VARIANT_BOOL m_audioDiscontinuity = 0;
+  int32_t m_audioFormatTag = 85;
+  int32_t m_sampleRate = 44100;
+  int32_t m_channels = 2;
+  int32_t m_bitsPerSample = 16;
+  int32_t m_channelMask = 3;
+  int32_t m_audioBitrate = 128000;
+  int64_t m_audioBytes = 0;
+  double m_audioCurrentTime = 0.0;
+  double m_audioDuration = 0.0;
+  double m_audioDelay = 0.0;
+  int64_t m_audioReadIndex = 0;
+  ComPtr<IAudioCodec> m_audioCodec;
+  ComPtr<IAudioFormat> m_audioFormat;
+  TagIndex m_audioIndex;
+  int32_t m_pendingCapacity = 0;
+  int32_t m_pendingBytes = 0;
+  HeapBlock m_pendingSamples;  // process heap, m_pendingCapacity bytes
+  CMP3Parser m_mp3Parser;
+  double m_mp3AudioDuration = 0.0;
+
+  // File and lists.
+  int32_t m_metadataTagPosition = 0;
+  int32_t m_status = 0;  // 0 no file, 1 reading, 2 writing
+  std::unique_ptr<CFlashOutputStream> m_outputStream;
+  std::unique_ptr<CFlashInputStream> m_inputStream;
+  CheckedArray<int32_t> m_audioFormatTags;
+  CheckedArray<DWORD> m_videoFourCCs;
 };
 
 }  // namespace telo::component
