@@ -1,0 +1,50 @@
+// FLV sound through libavcodec: MP3 (85), Flash ADPCM (2) and PCM (1, 8 or 16 bits).
+//
+// MP3 payloads go through FFmpeg's MPEG audio parser first, as ffmpeg's FLV reader does, so
+// frames that span tags are put together again; a frame comes out once its last byte is in.
+// Output is interleaved: 8-bit PCM stays unsigned 8-bit, everything else becomes signed
+// 16-bit. No sample is dropped or added at the start: the first chunk begins with the
+// decoder's first sample, as ffmpeg's own decode of the file does.
+//
+// DataRate: for MP3 the average of the bit rates the frame headers carry; for the others the
+// payload bits per second of sound decoded so far (for PCM: rate x channels x bits).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "medialib/backend/Backend.h"
+#include "medialib/ffmpeg/AvOwners.h"
+#include "medialib/ffmpeg/SampleConverter.h"
+
+namespace telo::medialib {
+
+class FfmpegAudioDecoder final : public AudioDecoder {
+ public:
+  static HRESULT Create(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) noexcept;
+
+  // Throws HResultError; Create is the way in for callers that want an HRESULT.
+  explicit FfmpegAudioDecoder(const AudioDecoderSettings& settings);
+
+  HRESULT Decode(const uint8_t* data, size_t size, PcmChunk* pcm) override;
+  LONG DataRate() const override;
+
+ private:
+  void Parse(const uint8_t* data, size_t size, PcmChunk* pcm);
+  void DecodePacket(const uint8_t* data, size_t size, PcmChunk* pcm);
+  void Append(const AVFrame& frame, PcmChunk* pcm);
+
+  av::CodecContextPtr m_context;
+  av::CodecContextPtr m_parserContext;  // the parser's own view of the stream, as in libavformat
+  av::ParserPtr m_parser;               // MP3 only
+  av::PacketPtr m_packet;
+  av::FramePtr m_frame;
+  SampleConverter m_toS16;
+  std::vector<uint8_t> m_input;  // a payload with the padding the parser may read into
+  bool m_keepU8 = false;
+  int64_t m_payloadBytes = 0;
+  int64_t m_samplesOut = 0;  // per channel
+};
+
+}  // namespace telo::medialib

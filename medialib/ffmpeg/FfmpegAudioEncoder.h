@@ -1,0 +1,59 @@
+// MP3 sound through LAME (FFmpeg's libmp3lame encoder). PCM in, buffered to whole encoder
+// frames; each call returns the MP3 frames LAME has completed so far (LAME holds back about
+// two frames, so the first calls return none) and their playing time.
+//
+// The MP3 flags, by index into AudioEncoderSettings::mp3Flags:
+//   0  Mp3Flag1  constant bit rate; off: average bit rate around the bit rate (LAME's ABR)
+//   1  Mp3Flag2  copyright bit set in every frame header
+//   2  Mp3Flag3  joint stereo (LAME chooses mid/side per frame); off: plain left/right
+//   3  Mp3Flag4  original bit set in every frame header; off: cleared (a copy)
+//   4  Mp3Flag5  private bit set in every frame header
+//   5  Mp3Flag6  bit reservoir; off: no frame borrows space from the frames before it
+// The header bits are written into each frame as it leaves the encoder; LAME writes no CRC
+// that they would break.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "medialib/backend/Backend.h"
+#include "medialib/ffmpeg/AvOwners.h"
+
+namespace telo::medialib {
+
+class FfmpegAudioEncoder final : public AudioEncoder {
+ public:
+  static HRESULT Create(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) noexcept;
+
+  // Throws HResultError; Create is the way in for callers that want an HRESULT.
+  explicit FfmpegAudioEncoder(const AudioEncoderSettings& settings);
+
+  // The first call fixes the input's rate, channels and sample size; later calls must match
+  // them (E_INVALIDARG otherwise). A rate other than the encoder's is resampled.
+  HRESULT Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
+                 EncodedAudio* out) override;
+
+ private:
+  void OpenEncoder(const AudioEncoderSettings& settings);
+  void ConfigureInput(LONG sampleRate, LONG channels, LONG bitsPerSample);
+  void Queue(const uint8_t* pcm, int samples);
+  void EncodeQueued(EncodedAudio* out);
+  void Drain(EncodedAudio* out, int64_t* duration);
+  void MarkHeader(uint8_t* frame, int size) const;
+
+  av::CodecContextPtr m_context;
+  av::SwrPtr m_swr;           // input PCM to the encoder's sample format
+  av::AudioFifoPtr m_fifo;    // converted samples waiting for a whole encoder frame
+  av::FramePtr m_converted;   // swr's output block, grown as calls need
+  int m_convertedCapacity = 0;
+  av::FramePtr m_frame;       // one encoder frame
+  av::PacketPtr m_packet;
+  std::array<bool, 6> m_flags{};
+  LONG m_inRate = 0;
+  LONG m_inChannels = 0;
+  LONG m_inBits = 0;
+  int64_t m_nextPts = 0;  // samples per channel handed to the encoder
+};
+
+}  // namespace telo::medialib

@@ -1,0 +1,17 @@
+// The payloads of an FLV file's tags, header byte removed, as the component hands them on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace telo::test {
+
+struct FlvPayloads {
+  std::vector<std::vector<uint8_t>> video;
+  std::vector<std::vector<uint8_t>> audio;
+};
+
+FlvPayloads ReadPayloads(const std::string& path);
+
+}  // namespace telo::test

@@ -1,0 +1,154 @@
+#include <cstring>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "medialib/backend/Backend.h"
+#include "medialib/ffmpeg/FourCC.h"
+#include "medialib_ffmpeg/FlvPayloads.h"
+#include "medialib_ffmpeg/ToolRun.h"
+#include "support/TempFile.h"
+
+namespace telo::medialib {
+namespace {
+
+using test::FixturePath;
+
+std::unique_ptr<VideoDecoder> MakeDecoder(LONG fourCC, LONG kind, int width, int height) {
+  std::unique_ptr<VideoDecoder> decoder;
+  EXPECT_EQ(TheBackend().MakeVideoDecoder({fourCC, kind, width, height}, &decoder), S_OK);
+  return decoder;
+}
+
+// The picture's planes, tightly packed, as ffmpeg's rawvideo output lays them.
+std::vector<uint8_t> PackedPlanes(const Picture& picture) {
+  std::vector<uint8_t> packed;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int width = plane == 0 ? picture.width : (picture.width + 1) / 2;
+    const int height = plane == 0 ? picture.height : (picture.height + 1) / 2;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = picture.bytes.data() + picture.offsets[plane] + static_cast<size_t>(y) * picture.strides[plane];
+      packed.insert(packed.end(), row, row + width);
+    }
+  }
+  return packed;
+}
+
+struct Flv1File {
+  const char* name;
+  int width;
+  int height;
+};
+
+class Flv1Decoding : public testing::TestWithParam<Flv1File> {};
+
+TEST_P(Flv1Decoding, EveryTagGivesFfmpegsPicture) {
+  const Flv1File file = GetParam();
+  const std::string path = FixturePath(file.name);
+  const test::FlvPayloads tags = test::ReadPayloads(path);
+  ASSERT_GT(tags.video.size(), 10u);
+  const test::ToolResult reference = test::RunTool("ffmpeg -nostdin -v error -i " + test::Quoted(path) +
+                                                   " -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p -");
+  ASSERT_EQ(reference.exitCode, 0);
+  const size_t frameBytes = static_cast<size_t>(file.width) * file.height +
+                            2 * static_cast<size_t>((file.width + 1) / 2) * ((file.height + 1) / 2);
+  ASSERT_EQ(reference.output.size(), tags.video.size() * frameBytes);
+
+  auto decoder = MakeDecoder(MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, file.width, file.height);
+  ASSERT_TRUE(decoder);
+  int differing = 0;
+  for (size_t i = 0; i < tags.video.size(); ++i) {
+    bool ready = false;
+    Picture picture;
+    ASSERT_EQ(decoder->Decode(tags.video[i].data(), tags.video[i].size(), &ready, &picture), S_OK) << "tag " << i;
+    ASSERT_TRUE(ready) << "tag " << i;
+    ASSERT_EQ(picture.colorSpace, colorspace::kI420);
+    ASSERT_EQ(picture.width, file.width);
+    ASSERT_EQ(picture.height, file.height);
+    ASSERT_EQ(picture.planeCount, 3);
+    EXPECT_EQ(picture.strides[0], file.width);
+    EXPECT_EQ(picture.strides[1], (file.width + 1) / 2);
+    EXPECT_EQ(picture.bytes.size(), frameBytes);
+    const std::vector<uint8_t> packed = PackedPlanes(picture);
+    if (std::memcmp(packed.data(), reference.output.data() + i * frameBytes, frameBytes) != 0) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Flv1Decoding,
+                         testing::Values(Flv1File{"av_mp3.flv", 160, 120}, Flv1File{"odd_size.flv", 94, 70}));
+
+TEST(VideoDecoderCreation, TakesTheFlashFourCCsAndRefusesOthers) {
+  struct Case {
+    LONG fourCC;
+    LONG kind;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {MakeFourCC('S', '2', '6', '3'), codeckind::kH263, S_OK}, {MakeFourCC('H', '2', '6', '3'), codeckind::kH263, S_OK},
+      {MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, S_OK}, {MakeFourCC('V', 'P', '6', 'F'), codeckind::kVp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '0'), codeckind::kVp6, S_OK},  {MakeFourCC('V', 'P', '6', '1'), codeckind::kVp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '2'), codeckind::kVp6, S_OK},  {0, codeckind::kVp6, S_OK},
+      {0, codeckind::kH263, S_OK},                               {MakeFourCC('X', 'V', 'I', 'D'), codeckind::kH263, E_NOTIMPL},
+      {0, codeckind::kExternal, E_NOTIMPL},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<VideoDecoder> decoder;
+    EXPECT_EQ(TheBackend().MakeVideoDecoder({c.fourCC, c.kind, 320, 240}, &decoder), c.expected) << std::hex << c.fourCC;
+    EXPECT_EQ(decoder != nullptr, c.expected == S_OK);
+  }
+}
+
+// No VP6 encoder exists to make a real sample with, so VP6 is held only to failing cleanly.
+TEST(Vp6Decoding, RejectsGarbageAndStaysUsable) {
+  auto decoder = MakeDecoder(MakeFourCC('V', 'P', '6', 'F'), codeckind::kVp6, 320, 240);
+  ASSERT_TRUE(decoder);
+  std::mt19937 random(7);
+  std::vector<std::vector<uint8_t>> packets = {
+      {0x00},                                // a key frame header cut short
+      {0x00, 0x46, 0x00, 0x00, 0x00, 0x00},  // key frame with zero macroblock rows and columns
+      {0x00, 0x46, 0x0F, 0x14, 0x0F, 0x14},  // 320x240 key frame header, no data after it
+      {0x80, 0x12, 0x34},                    // an inter frame before any key frame
+  };
+  for (int i = 0; i < 20; ++i) {
+    std::vector<uint8_t> noise(1 + random() % 3000);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+    packets.push_back(noise);
+  }
+  int failures = 0;
+  for (const auto& packet : packets) {
+    bool ready = true;
+    Picture picture;
+    const HRESULT hr = decoder->Decode(packet.data(), packet.size(), &ready, &picture);
+    if (FAILED(hr)) {
+      ++failures;
+      EXPECT_FALSE(ready);
+    } else if (ready) {
+      EXPECT_EQ(picture.bytes.size(), static_cast<size_t>(picture.width) * picture.height +
+                                          2 * static_cast<size_t>((picture.width + 1) / 2) * ((picture.height + 1) / 2));
+    }
+  }
+  EXPECT_GE(failures, 3);
+  bool ready = true;
+  Picture picture;
+  EXPECT_EQ(decoder->Decode(nullptr, 0, &ready, &picture), S_OK);
+  EXPECT_FALSE(ready);
+}
+
+TEST(Flv1Decoding, GarbageFailsWithoutAPicture) {
+  auto decoder = MakeDecoder(MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, 160, 120);
+  ASSERT_TRUE(decoder);
+  const uint8_t garbage[] = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0};
+  bool ready = true;
+  Picture picture;
+  EXPECT_TRUE(FAILED(decoder->Decode(garbage, sizeof garbage, &ready, &picture)));
+  EXPECT_FALSE(ready);
+  // The next real frame still decodes.
+  const test::FlvPayloads tags = test::ReadPayloads(FixturePath("av_mp3.flv"));
+  ASSERT_FALSE(tags.video.empty());
+  EXPECT_EQ(decoder->Decode(tags.video[0].data(), tags.video[0].size(), &ready, &picture), S_OK);
+  EXPECT_TRUE(ready);
+}
+
+}  // namespace
+}  // namespace telo::medialib

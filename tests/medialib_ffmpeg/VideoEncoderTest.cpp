@@ -1,0 +1,192 @@
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "medialib/backend/Backend.h"
+#include "medialib/ffmpeg/FourCC.h"
+#include "medialib/ffmpeg/FrameRate.h"
+
+namespace telo::medialib {
+namespace {
+
+constexpr int kWidth = 176;
+constexpr int kHeight = 144;
+
+// A smooth moving pattern with a box sliding across it: frame t of a sequence.
+Picture MovingPattern(int t) {
+  Picture p;
+  p.colorSpace = colorspace::kI420;
+  p.width = kWidth;
+  p.height = kHeight;
+  p.planeCount = 3;
+  const size_t luma = kWidth * kHeight;
+  const size_t chroma = (kWidth / 2) * (kHeight / 2);
+  p.offsets = {0, luma, luma + chroma, 0};
+  p.strides = {kWidth, kWidth / 2, kWidth / 2, 0};
+  p.bytes.resize(luma + 2 * chroma);
+  const int boxX = (t * 3) % (kWidth - 32), boxY = (t * 2) % (kHeight - 32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inBox = x >= boxX && x < boxX + 32 && y >= boxY && y < boxY + 32;
+      const double wave = 128 + 60 * std::sin((x + 2.0 * t) / 12) * std::cos((y - 1.0 * t) / 9);
+      p.bytes[y * kWidth + x] = static_cast<uint8_t>(inBox ? 220 : wave);
+    }
+  for (int y = 0; y < kHeight / 2; ++y)
+    for (int x = 0; x < kWidth / 2; ++x) {
+      p.bytes[luma + y * (kWidth / 2) + x] = static_cast<uint8_t>(128 + 40 * std::sin((x + y + t) / 20.0));
+      p.bytes[luma + chroma + y * (kWidth / 2) + x] = static_cast<uint8_t>(128 + 40 * std::cos((x - y) / 15.0 + t / 10.0));
+    }
+  return p;
+}
+
+PictureView View(const Picture& p) {
+  PictureView v;
+  v.colorSpace = p.colorSpace;
+  v.width = p.width;
+  v.height = p.height;
+  v.planeCount = p.planeCount;
+  for (int i = 0; i < p.planeCount; ++i) {
+    v.planes[i] = p.bytes.data() + p.offsets[i];
+    v.strides[i] = p.strides[i];
+  }
+  return v;
+}
+
+double LumaPsnr(const Picture& a, const Picture& b) {
+  double squares = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const double d = a.bytes[a.offsets[0] + y * a.strides[0] + x] - b.bytes[b.offsets[0] + y * b.strides[0] + x];
+      squares += d * d;
+    }
+  const double mse = squares / (a.width * a.height);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::unique_ptr<VideoEncoder> MakeEncoder(int keyFrameInterval, LONG bitRate = 500000) {
+  std::unique_ptr<VideoEncoder> encoder;
+  EXPECT_EQ(TheBackend().MakeVideoEncoder({kWidth, kHeight, 25.0, bitRate, keyFrameInterval}, &encoder), S_OK);
+  return encoder;
+}
+
+// Encodes frames 0..count-1, forcing key frames at the given indexes; the key frame indexes out.
+std::set<int> EncodeSequence(VideoEncoder& encoder, int count, const std::set<int>& forced,
+                             std::vector<EncodedFrame>* frames = nullptr) {
+  std::set<int> keys;
+  for (int t = 0; t < count; ++t) {
+    const Picture picture = MovingPattern(t);
+    bool ready = false;
+    EncodedFrame frame;
+    EXPECT_EQ(encoder.Encode(View(picture), forced.count(t) > 0, &ready, &frame), S_OK);
+    EXPECT_TRUE(ready) << "frame " << t;
+    EXPECT_FALSE(frame.bytes.empty());
+    if (frame.keyFrame) keys.insert(t);
+    if (frames) frames->push_back(std::move(frame));
+  }
+  return keys;
+}
+
+// Bits per second of an encoded sequence.
+double BitRateOf(const std::vector<EncodedFrame>& frames) {
+  size_t bytes = 0;
+  for (const EncodedFrame& frame : frames) bytes += frame.bytes.size();
+  return bytes * 8.0 / (frames.size() / 25.0);
+}
+
+constexpr int kFrames = 100;  // four seconds at 25 frames a second
+
+TEST(H263Encoding, DecodesBackAbove30DbAt500Kbits) {
+  auto encoder = MakeEncoder(25);
+  ASSERT_TRUE(encoder);
+  std::vector<EncodedFrame> frames;
+  EncodeSequence(*encoder, kFrames, {}, &frames);
+  ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+  std::unique_ptr<VideoDecoder> decoder;
+  ASSERT_EQ(TheBackend().MakeVideoDecoder({MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, kWidth, kHeight}, &decoder),
+            S_OK);
+  for (int t = 0; t < kFrames; ++t) {
+    bool ready = false;
+    Picture decoded;
+    ASSERT_EQ(decoder->Decode(frames[t].bytes.data(), frames[t].bytes.size(), &ready, &decoded), S_OK);
+    ASSERT_TRUE(ready);
+    ASSERT_EQ(decoded.width, kWidth);
+    ASSERT_EQ(decoded.height, kHeight);
+    EXPECT_GT(LumaPsnr(MovingPattern(t), decoded), 30.0) << "frame " << t;
+  }
+  // The pattern needs less than this; the encoder must not spend more.
+  EXPECT_LT(BitRateOf(frames), 500000 * 1.2);
+}
+
+// At a rate below what the pattern wants, rate control has to hold the stream to it.
+TEST(H263Encoding, HoldsALowBitRate) {
+  for (LONG bitRate : {60000, 100000}) {
+    auto encoder = MakeEncoder(25, bitRate);
+    ASSERT_TRUE(encoder);
+    std::vector<EncodedFrame> frames;
+    EncodeSequence(*encoder, kFrames, {}, &frames);
+    EXPECT_NEAR(BitRateOf(frames), bitRate, bitRate * 0.1);
+  }
+}
+
+TEST(H263Encoding, KeyFramesExactlyAtTheInterval) {
+  auto encoder = MakeEncoder(10);
+  ASSERT_TRUE(encoder);
+  EXPECT_EQ(EncodeSequence(*encoder, 35, {}), (std::set<int>{0, 10, 20, 30}));
+}
+
+TEST(H263Encoding, ForcedKeyFramesAndNoOthers) {
+  auto encoder = MakeEncoder(1000);
+  ASSERT_TRUE(encoder);
+  EXPECT_EQ(EncodeSequence(*encoder, 30, {5, 17, 18}), (std::set<int>{0, 5, 17, 18}));
+}
+
+TEST(H263Encoding, RefusesSettingsAndPicturesItCannotTake) {
+  const VideoEncoderSettings bad[] = {
+      {0, 144, 25.0, 500000, 10},
+      {176, 144, 0.0, 500000, 10},
+      {176, 144, NAN, 500000, 10},
+      {176, 144, 25.0, 0, 10},
+      {176, 144, 25.0, 500000, -1},
+  };
+  for (const VideoEncoderSettings& settings : bad) {
+    std::unique_ptr<VideoEncoder> encoder;
+    EXPECT_EQ(TheBackend().MakeVideoEncoder(settings, &encoder), E_INVALIDARG) << settings.width << " " << settings.frameRate;
+    EXPECT_FALSE(encoder);
+  }
+  auto encoder = MakeEncoder(10);
+  ASSERT_TRUE(encoder);
+  const Picture picture = MovingPattern(0);
+  PictureView wrongSize = View(picture);
+  wrongSize.width = kWidth + 16;
+  PictureView wrongCode = View(picture);
+  wrongCode.colorSpace = colorspace::kBgr24;
+  PictureView missingPlane = View(picture);
+  missingPlane.planes[2] = nullptr;
+  for (const PictureView& view : {wrongSize, wrongCode, missingPlane}) {
+    bool ready = true;
+    EncodedFrame frame;
+    EXPECT_EQ(encoder->Encode(view, false, &ready, &frame), E_INVALIDARG);
+    EXPECT_FALSE(ready);
+  }
+}
+
+TEST(FrameRates, BecomeTheExactFractions) {
+  struct Case {
+    double rate;
+    int num;
+    int den;
+  };
+  const Case cases[] = {{25.0, 25, 1},         {30.0, 30, 1},        {29.97, 30000, 1001}, {29.97002997, 30000, 1001},
+                        {23.976, 24000, 1001}, {59.94, 60000, 1001}, {14.985, 15000, 1001}, {12.5, 25, 2},
+                        {15.0, 15, 1},         {0.0, 0, 1},          {-25.0, 0, 1},        {NAN, 0, 1},
+                        {INFINITY, 0, 1}};
+  for (const Case& c : cases) {
+    const AVRational r = FrameRateAsRational(c.rate);
+    EXPECT_EQ(r.num, c.num) << c.rate;
+    EXPECT_EQ(r.den, c.den) << c.rate;
+  }
+}
+
+}  // namespace
+}  // namespace telo::medialib
