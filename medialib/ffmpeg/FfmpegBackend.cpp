@@ -8,7 +8,6 @@ extern "C" {
 #include "medialib/ffmpeg/FfmpegAudioEncoder.h"
 #include "medialib/ffmpeg/FfmpegVideoDecoder.h"
 #include "medialib/ffmpeg/FfmpegVideoEncoder.h"
-#include "medialib/ffmpeg/PictureConverter.h"
 
 namespace telo::medialib {
 
@@ -34,7 +33,7 @@ HRESULT FfmpegBackend::MakeAudioEncoder(const AudioEncoderSettings& settings, st
 }
 
 HRESULT FfmpegBackend::Convert(const PictureView& input, const ConversionTarget& target, Picture* output) {
-  return PictureConverter().Convert(input, target, output);
+  return m_converter.Convert(input, target, output);
 }
 
 Backend& TheBackend() {

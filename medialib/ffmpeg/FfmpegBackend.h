@@ -2,6 +2,7 @@
 #pragma once
 
 #include "medialib/backend/Backend.h"
+#include "medialib/ffmpeg/PictureConverter.h"
 
 namespace telo::medialib {
 
@@ -14,6 +15,9 @@ class FfmpegBackend final : public Backend {
   HRESULT MakeAudioDecoder(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) override;
   HRESULT MakeAudioEncoder(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) override;
   HRESULT Convert(const PictureView& input, const ConversionTarget& target, Picture* output) override;
+
+ private:
+  PictureConverter m_converter;
 };
 
 }  // namespace telo::medialib

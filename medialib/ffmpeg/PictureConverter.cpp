@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "medialib/ffmpeg/AvOwners.h"
 #include "medialib/ffmpeg/AvResult.h"
 #include "medialib/ffmpeg/PictureLayout.h"
 
@@ -96,11 +95,13 @@ void PictureConverter::Copy(const PictureView& input, const Planes& from, const 
 }
 
 void PictureConverter::Scale(const PictureView& input, const Planes& from, Picture* output, const OutPlanes& to) {
-  constexpr int kFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
-  av::SwsPtr sws(sws_getContext(input.width, input.height, PixelFormat(input.colorSpace), output->width,
-                                output->height, PixelFormat(output->colorSpace), kFlags, nullptr, nullptr, nullptr));
-  if (!sws) ThrowHResult(E_FAIL);
-  av::Check(sws_scale(sws.get(), from.rows.data(), from.strides.data(), 0, input.height, to.rows.data(),
+  const std::lock_guard<std::mutex> hold(m_lock);
+  // Hands back the same context while the sizes and formats stay; frees it when they change.
+  m_sws.reset(sws_getCachedContext(m_sws.release(), input.width, input.height, PixelFormat(input.colorSpace),
+                                   output->width, output->height, PixelFormat(output->colorSpace), SWS_BICUBIC,
+                                   nullptr, nullptr, nullptr));
+  if (!m_sws) ThrowHResult(E_FAIL);
+  av::Check(sws_scale(m_sws.get(), from.rows.data(), from.strides.data(), 0, input.height, to.rows.data(),
                       to.strides.data()));
 }
 

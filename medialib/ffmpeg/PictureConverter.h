@@ -4,17 +4,18 @@
 // RGB pictures are stored bottom row first: planes[0] points at the first stored row, which
 // shows at the bottom; swscale is handed them upside down (last stored row, negative stride).
 // A stride of 0 in the input means the packed (or, under the flag, padded) row.
-// Scaling is bicubic with accurate rounding and full-resolution chroma on the RGB side.
+// Scaling is bicubic, with swscale's fast rounding (a round trip I420 -> BGR24 -> I420 moves
+// a level by at most 3; accurate rounding would cost eight times the time per frame).
 // A picture that keeps its code family and size is copied row by row, unchanged.
+// One converter keeps the last swscale context, since making one costs more than a
+// conversion; calls from several threads take turns.
 #pragma once
 
 #include <array>
+#include <mutex>
 
 #include "medialib/backend/Backend.h"
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
+#include "medialib/ffmpeg/AvOwners.h"
 
 namespace telo::medialib {
 
@@ -37,7 +38,10 @@ class PictureConverter {
   static bool Describe(const PictureView& input, Planes* planes);
   static OutPlanes Describe(Picture* output);
   static void Copy(const PictureView& input, const Planes& from, const OutPlanes& to);
-  static void Scale(const PictureView& input, const Planes& from, Picture* output, const OutPlanes& to);
+  void Scale(const PictureView& input, const Planes& from, Picture* output, const OutPlanes& to);
+
+  std::mutex m_lock;  // guards m_sws
+  av::SwsPtr m_sws;
 };
 
 }  // namespace telo::medialib

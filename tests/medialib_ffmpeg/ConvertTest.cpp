@@ -135,7 +135,7 @@ TEST(Convert, RoundTripThroughBgr24StaysClose) {
   Picture rgb, back;
   ASSERT_EQ(TheBackend().Convert(View(in), {colorspace::kBgr24, 0, 0}, &rgb), S_OK);
   ASSERT_EQ(TheBackend().Convert(View(rgb), {colorspace::kI420, 0, 0}, &back), S_OK);
-  EXPECT_LE(MaxDifference(in, back, 0), 2);
+  EXPECT_LE(MaxDifference(in, back, 0), 3);
   EXPECT_LE(MaxDifference(in, back, 1), 3);
   EXPECT_LE(MaxDifference(in, back, 2), 3);
 }
