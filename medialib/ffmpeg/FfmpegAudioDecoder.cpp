@@ -120,7 +120,8 @@ void FfmpegAudioDecoder::Append(const AVFrame& frame, PcmChunk* pcm) {
   pcm->sampleRate = frame.sample_rate;
   pcm->channels = channels;
   if (m_keepU8)
-    pcm->bytes.insert(pcm->bytes.end(), frame.data[0], frame.data[0] + static_cast<size_t>(frame.nb_samples) * channels);
+    pcm->bytes.insert(pcm->bytes.end(), frame.data[0],
+                      frame.data[0] + static_cast<size_t>(frame.nb_samples) * channels);
   else
     m_toS16.AppendS16(frame, pcm->bytes);
   m_samplesOut += frame.nb_samples;

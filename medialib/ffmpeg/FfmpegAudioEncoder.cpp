@@ -69,8 +69,8 @@ void FfmpegAudioEncoder::OpenEncoder(const AudioEncoderSettings& settings) {
   if (m_context->frame_size <= 0) ThrowHResult(E_FAIL);
 }
 
-HRESULT FfmpegAudioEncoder::Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels,
-                                   LONG bitsPerSample, EncodedAudio* out) {
+HRESULT FfmpegAudioEncoder::Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
+                                   EncodedAudio* out) {
   if (!out) return E_POINTER;
   out->bytes.clear();
   out->durationMs = 0.0;
@@ -95,9 +95,9 @@ void FfmpegAudioEncoder::ConfigureInput(LONG sampleRate, LONG channels, LONG bit
   AVChannelLayout layout{};
   av_channel_layout_default(&layout, channels);
   SwrContext* swr = nullptr;
-  const int made = swr_alloc_set_opts2(&swr, &m_context->ch_layout, m_context->sample_fmt, m_context->sample_rate,
-                                       &layout, bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16, sampleRate,
-                                       0, nullptr);
+  const int made =
+      swr_alloc_set_opts2(&swr, &m_context->ch_layout, m_context->sample_fmt, m_context->sample_rate, &layout,
+                          bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16, sampleRate, 0, nullptr);
   av_channel_layout_uninit(&layout);
   av::SwrPtr owned(swr);
   av::Check(made);

@@ -47,7 +47,8 @@ HRESULT FfmpegVideoDecoder::Create(const VideoDecoderSettings& settings, std::un
 }
 
 FfmpegVideoDecoder::FfmpegVideoDecoder(const VideoDecoderSettings& settings) {
-  if (settings.width < 0 || settings.height < 0 || settings.width > kMaxPictureSide || settings.height > kMaxPictureSide)
+  if (settings.width < 0 || settings.height < 0 || settings.width > kMaxPictureSide ||
+      settings.height > kMaxPictureSide)
     ThrowHResult(E_INVALIDARG);
   const AVCodec* codec = avcodec_find_decoder(CodecFor(settings));
   if (!codec) ThrowHResult(E_NOTIMPL);

@@ -1,5 +1,7 @@
 // Sorenson H.263 (FLV1) pictures through libavcodec at a constant frame rate: one thread,
 // no B-frames, so every call that succeeds returns the frame it was handed.
+// Key frames: the first, every forced one, and one each key-frame interval counted from the
+// last key frame (a forced one restarts the count); never one at a guessed scene change.
 #pragma once
 
 #include <cstdint>

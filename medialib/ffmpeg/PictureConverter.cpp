@@ -98,8 +98,8 @@ void PictureConverter::Scale(const PictureView& input, const Planes& from, Pictu
   const std::lock_guard<std::mutex> hold(m_lock);
   // Hands back the same context while the sizes and formats stay; frees it when they change.
   m_sws.reset(sws_getCachedContext(m_sws.release(), input.width, input.height, PixelFormat(input.colorSpace),
-                                   output->width, output->height, PixelFormat(output->colorSpace), SWS_BICUBIC,
-                                   nullptr, nullptr, nullptr));
+                                   output->width, output->height, PixelFormat(output->colorSpace), SWS_BICUBIC, nullptr,
+                                   nullptr, nullptr));
   if (!m_sws) ThrowHResult(E_FAIL);
   av::Check(sws_scale(m_sws.get(), from.rows.data(), from.strides.data(), 0, input.height, to.rows.data(),
                       to.strides.data()));

@@ -97,9 +97,9 @@ TEST(AudioDecoderCreation, RefusesWhatItCannotDecode) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {{85, 44100, 2, 16}, S_OK},        {{2, 22050, 1, 16}, S_OK},         {{1, 11025, 1, 8}, S_OK},
-      {{1, 44100, 2, 16}, S_OK},         {{17, 22050, 1, 4}, E_NOTIMPL},    {{1, 44100, 2, 24}, E_NOTIMPL},
-      {{85, 0, 2, 16}, E_INVALIDARG},    {{85, 44100, 0, 16}, E_INVALIDARG},
+      {{85, 44100, 2, 16}, S_OK},     {{2, 22050, 1, 16}, S_OK},          {{1, 11025, 1, 8}, S_OK},
+      {{1, 44100, 2, 16}, S_OK},      {{17, 22050, 1, 4}, E_NOTIMPL},     {{1, 44100, 2, 24}, E_NOTIMPL},
+      {{85, 0, 2, 16}, E_INVALIDARG}, {{85, 44100, 0, 16}, E_INVALIDARG},
   };
   for (const Case& c : cases) {
     std::unique_ptr<AudioDecoder> decoder;

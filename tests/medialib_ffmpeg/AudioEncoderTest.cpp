@@ -111,8 +111,10 @@ TEST_P(Mp3Encoding, WholeFramesWithTheirDurationThatFfmpegDecodes) {
 
   const test::TempFile file("encoded.mp3");
   file.Write(all);
-  const test::ToolResult probe = test::RunTool("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
-                                               "-of csv=p=0 " + test::Quoted(file.Path()));
+  const test::ToolResult probe = test::RunTool(
+      "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
+      "-of csv=p=0 " +
+      test::Quoted(file.Path()));
   EXPECT_EQ(probe.Text(), "mp3," + std::to_string(c.rate) + "," + std::to_string(c.channels) + "\n");
   const test::ToolResult errors =
       test::RunTool("ffmpeg -nostdin -v error -i " + test::Quoted(file.Path()) + " -f s16le - 2>&1 >/dev/null");
@@ -130,10 +132,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, Mp3Encoding,
 // Every frame's header bits, stereo mode, rate mode and reservoir use follow the six flags.
 TEST(Mp3Flags, ShowInEveryFrame) {
   const std::array<bool, 6> cases[] = {
-      {true, false, false, false, false, false}, {false, true, false, false, false, false},
-      {false, false, true, false, false, false}, {false, false, false, true, false, false},
-      {false, false, false, false, true, false}, {false, false, false, false, false, true},
-      kAllFlags,                                 {},
+      {true, false, false, false, false, false},
+      {false, true, false, false, false, false},
+      {false, false, true, false, false, false},
+      {false, false, false, true, false, false},
+      {false, false, false, false, true, false},
+      {false, false, false, false, false, true},
+      kAllFlags,
+      {},
   };
   const std::vector<uint8_t> pcm = Tone(44100, 2, 16, 4.0);
   for (const auto& flags : cases) {
@@ -163,8 +169,8 @@ TEST(Mp3Flags, ShowInEveryFrame) {
 }
 
 TEST(Mp3Encoding, RefusesWhatItCannotTake) {
-  const AudioEncoderSettings bad[] = {{0, 2, 128000, {}}, {44100, 0, 128000, {}}, {44100, 3, 128000, {}},
-                                      {44100, 2, 0, {}}};
+  const AudioEncoderSettings bad[] = {
+      {0, 2, 128000, {}}, {44100, 0, 128000, {}}, {44100, 3, 128000, {}}, {44100, 2, 0, {}}};
   for (const AudioEncoderSettings& settings : bad) {
     std::unique_ptr<AudioEncoder> encoder;
     EXPECT_EQ(TheBackend().MakeAudioEncoder(settings, &encoder), E_INVALIDARG) << settings.sampleRate;

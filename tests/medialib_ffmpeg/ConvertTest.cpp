@@ -8,7 +8,7 @@
 namespace telo::medialib {
 namespace {
 
-using Colour = std::array<int, 3>;  // Y, U, V for I420; B, G, R for the RGB codes
+using Colour = std::array<int, 3>;                    // Y, U, V for I420; B, G, R for the RGB codes
 using Painter = std::function<Colour(int x, int y)>;  // y counts from the top
 
 constexpr LONG kBgr24Dib = colorspace::kBgr24 | colorspace::kDibRowsFlag;
@@ -81,7 +81,8 @@ PictureView View(const Picture& p) {
 int MaxDifference(const Picture& a, const Picture& b, int channel) {
   int worst = 0;
   for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) worst = std::max(worst, std::abs(PixelAt(a, x, y)[channel] - PixelAt(b, x, y)[channel]));
+    for (int x = 0; x < a.width; ++x)
+      worst = std::max(worst, std::abs(PixelAt(a, x, y)[channel] - PixelAt(b, x, y)[channel]));
   return worst;
 }
 
@@ -148,7 +149,7 @@ TEST(Convert, KeepsTopAndBottomApartInBothDirections) {
     SCOPED_TRACE(cs);
     Picture rgb;
     ASSERT_EQ(TheBackend().Convert(View(yuv), {cs, 0, 0}, &rgb), S_OK);
-    EXPECT_LE(rgb.bytes.front(), 2);                                  // stored first: the bottom, black
+    EXPECT_LE(rgb.bytes.front(), 2);                                     // stored first: the bottom, black
     EXPECT_GE(rgb.bytes[static_cast<size_t>(rgb.strides[0]) * 7], 253);  // stored last: the top, white
     Picture back;
     ASSERT_EQ(TheBackend().Convert(View(rgb), {colorspace::kI420, 0, 0}, &back), S_OK);
@@ -158,9 +159,12 @@ TEST(Convert, KeepsTopAndBottomApartInBothDirections) {
 }
 
 TEST(Convert, SameSizeI420IsCopiedExactlyIntoTightPlanes) {
-  const Picture in = Paint(colorspace::kI420, 17, 9, [](int x, int y) {
-    return Colour{(x * 37 + y * 11) & 0xFF, (x * 5 + y * 90) & 0xFF, (x * 200 + y) & 0xFF};
-  }, 13);
+  const Picture in = Paint(
+      colorspace::kI420, 17, 9,
+      [](int x, int y) {
+        return Colour{(x * 37 + y * 11) & 0xFF, (x * 5 + y * 90) & 0xFF, (x * 200 + y) & 0xFF};
+      },
+      13);
   Picture out;
   ASSERT_EQ(TheBackend().Convert(View(in), {colorspace::kI420, 0, 0}, &out), S_OK);
   EXPECT_EQ(out.strides[0], 17);

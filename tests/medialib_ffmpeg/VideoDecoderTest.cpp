@@ -27,7 +27,8 @@ std::vector<uint8_t> PackedPlanes(const Picture& picture) {
     const int width = plane == 0 ? picture.width : (picture.width + 1) / 2;
     const int height = plane == 0 ? picture.height : (picture.height + 1) / 2;
     for (int y = 0; y < height; ++y) {
-      const uint8_t* row = picture.bytes.data() + picture.offsets[plane] + static_cast<size_t>(y) * picture.strides[plane];
+      const uint8_t* row =
+          picture.bytes.data() + picture.offsets[plane] + static_cast<size_t>(y) * picture.strides[plane];
       packed.insert(packed.end(), row, row + width);
     }
   }
@@ -85,16 +86,22 @@ TEST(VideoDecoderCreation, TakesTheFlashFourCCsAndRefusesOthers) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {MakeFourCC('S', '2', '6', '3'), codeckind::kH263, S_OK}, {MakeFourCC('H', '2', '6', '3'), codeckind::kH263, S_OK},
-      {MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, S_OK}, {MakeFourCC('V', 'P', '6', 'F'), codeckind::kVp6, S_OK},
-      {MakeFourCC('V', 'P', '6', '0'), codeckind::kVp6, S_OK},  {MakeFourCC('V', 'P', '6', '1'), codeckind::kVp6, S_OK},
-      {MakeFourCC('V', 'P', '6', '2'), codeckind::kVp6, S_OK},  {0, codeckind::kVp6, S_OK},
-      {0, codeckind::kH263, S_OK},                               {MakeFourCC('X', 'V', 'I', 'D'), codeckind::kH263, E_NOTIMPL},
+      {MakeFourCC('S', '2', '6', '3'), codeckind::kH263, S_OK},
+      {MakeFourCC('H', '2', '6', '3'), codeckind::kH263, S_OK},
+      {MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, S_OK},
+      {MakeFourCC('V', 'P', '6', 'F'), codeckind::kVp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '0'), codeckind::kVp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '1'), codeckind::kVp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '2'), codeckind::kVp6, S_OK},
+      {0, codeckind::kVp6, S_OK},
+      {0, codeckind::kH263, S_OK},
+      {MakeFourCC('X', 'V', 'I', 'D'), codeckind::kH263, E_NOTIMPL},
       {0, codeckind::kExternal, E_NOTIMPL},
   };
   for (const Case& c : cases) {
     std::unique_ptr<VideoDecoder> decoder;
-    EXPECT_EQ(TheBackend().MakeVideoDecoder({c.fourCC, c.kind, 320, 240}, &decoder), c.expected) << std::hex << c.fourCC;
+    EXPECT_EQ(TheBackend().MakeVideoDecoder({c.fourCC, c.kind, 320, 240}, &decoder), c.expected)
+        << std::hex << c.fourCC;
     EXPECT_EQ(decoder != nullptr, c.expected == S_OK);
   }
 }
@@ -124,8 +131,9 @@ TEST(Vp6Decoding, RejectsGarbageAndStaysUsable) {
       ++failures;
       EXPECT_FALSE(ready);
     } else if (ready) {
-      EXPECT_EQ(picture.bytes.size(), static_cast<size_t>(picture.width) * picture.height +
-                                          2 * static_cast<size_t>((picture.width + 1) / 2) * ((picture.height + 1) / 2));
+      EXPECT_EQ(picture.bytes.size(),
+                static_cast<size_t>(picture.width) * picture.height +
+                    2 * static_cast<size_t>((picture.width + 1) / 2) * ((picture.height + 1) / 2));
     }
   }
   EXPECT_GE(failures, 3);

@@ -35,7 +35,8 @@ Picture MovingPattern(int t) {
   for (int y = 0; y < kHeight / 2; ++y)
     for (int x = 0; x < kWidth / 2; ++x) {
       p.bytes[luma + y * (kWidth / 2) + x] = static_cast<uint8_t>(128 + 40 * std::sin((x + y + t) / 20.0));
-      p.bytes[luma + chroma + y * (kWidth / 2) + x] = static_cast<uint8_t>(128 + 40 * std::cos((x - y) / 15.0 + t / 10.0));
+      p.bytes[luma + chroma + y * (kWidth / 2) + x] =
+          static_cast<uint8_t>(128 + 40 * std::cos((x - y) / 15.0 + t / 10.0));
     }
   return p;
 }
@@ -103,8 +104,9 @@ TEST(H263Encoding, DecodesBackAbove30DbAt500Kbits) {
   EncodeSequence(*encoder, kFrames, {}, &frames);
   ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
   std::unique_ptr<VideoDecoder> decoder;
-  ASSERT_EQ(TheBackend().MakeVideoDecoder({MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, kWidth, kHeight}, &decoder),
-            S_OK);
+  ASSERT_EQ(
+      TheBackend().MakeVideoDecoder({MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, kWidth, kHeight}, &decoder),
+      S_OK);
   for (int t = 0; t < kFrames; ++t) {
     bool ready = false;
     Picture decoded;
@@ -141,17 +143,22 @@ TEST(H263Encoding, ForcedKeyFramesAndNoOthers) {
   EXPECT_EQ(EncodeSequence(*encoder, 30, {5, 17, 18}), (std::set<int>{0, 5, 17, 18}));
 }
 
+// The interval counts from the last key frame, forced ones included.
+TEST(H263Encoding, ForcedKeyFrameRestartsTheInterval) {
+  auto encoder = MakeEncoder(10);
+  ASSERT_TRUE(encoder);
+  EXPECT_EQ(EncodeSequence(*encoder, 30, {5}), (std::set<int>{0, 5, 15, 25}));
+}
+
 TEST(H263Encoding, RefusesSettingsAndPicturesItCannotTake) {
   const VideoEncoderSettings bad[] = {
-      {0, 144, 25.0, 500000, 10},
-      {176, 144, 0.0, 500000, 10},
-      {176, 144, NAN, 500000, 10},
-      {176, 144, 25.0, 0, 10},
-      {176, 144, 25.0, 500000, -1},
+      {0, 144, 25.0, 500000, 10}, {176, 144, 0.0, 500000, 10},  {176, 144, NAN, 500000, 10},
+      {176, 144, 25.0, 0, 10},    {176, 144, 25.0, 500000, -1},
   };
   for (const VideoEncoderSettings& settings : bad) {
     std::unique_ptr<VideoEncoder> encoder;
-    EXPECT_EQ(TheBackend().MakeVideoEncoder(settings, &encoder), E_INVALIDARG) << settings.width << " " << settings.frameRate;
+    EXPECT_EQ(TheBackend().MakeVideoEncoder(settings, &encoder), E_INVALIDARG)
+        << settings.width << " " << settings.frameRate;
     EXPECT_FALSE(encoder);
   }
   auto encoder = MakeEncoder(10);
@@ -177,9 +184,9 @@ TEST(FrameRates, BecomeTheExactFractions) {
     int num;
     int den;
   };
-  const Case cases[] = {{25.0, 25, 1},         {30.0, 30, 1},        {29.97, 30000, 1001}, {29.97002997, 30000, 1001},
+  const Case cases[] = {{25.0, 25, 1},         {30.0, 30, 1},        {29.97, 30000, 1001},  {29.97002997, 30000, 1001},
                         {23.976, 24000, 1001}, {59.94, 60000, 1001}, {14.985, 15000, 1001}, {12.5, 25, 2},
-                        {15.0, 15, 1},         {0.0, 0, 1},          {-25.0, 0, 1},        {NAN, 0, 1},
+                        {15.0, 15, 1},         {0.0, 0, 1},          {-25.0, 0, 1},         {NAN, 0, 1},
                         {INFINITY, 0, 1}};
   for (const Case& c : cases) {
     const AVRational r = FrameRateAsRational(c.rate);
