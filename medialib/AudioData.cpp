@@ -5,9 +5,6 @@
 namespace telo::medialib {
 namespace {
 
-// Our own choice: sound apart from the 2xx video types.
-constexpr LONG kAudioMediaType = 100;
-
 class AudioData : public MediaDataImpl<IAudioData> {
  public:
   explicit AudioData(IUnknown* controller) noexcept : MediaDataImpl(controller, kAudioMediaType) {}
@@ -22,7 +19,7 @@ class AudioData : public MediaDataImpl<IAudioData> {
 }  // namespace
 
 HRESULT CreateAudioData(REFIID iid, void** object) noexcept {
-  return server::ComObject<AudioData>::Create(nullptr, iid, object);
+  return LibraryObject<AudioData>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

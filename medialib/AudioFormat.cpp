@@ -26,7 +26,7 @@ class AudioFormat : public AudioFormatImpl<AudioFormat, IAudioFormat> {
 }  // namespace
 
 HRESULT CreateAudioFormat(REFIID iid, void** object) noexcept {
-  return server::ComObject<AudioFormat>::Create(nullptr, iid, object);
+  return LibraryObject<AudioFormat>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

@@ -46,7 +46,7 @@ class CodecVideoFormat : public VideoFormatImpl<CodecVideoFormat, ICodecVideoFor
 }  // namespace
 
 HRESULT CreateCodecVideoFormat(REFIID iid, void** object) noexcept {
-  return server::ComObject<CodecVideoFormat>::Create(nullptr, iid, object);
+  return LibraryObject<CodecVideoFormat>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

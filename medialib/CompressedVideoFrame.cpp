@@ -5,8 +5,6 @@
 namespace telo::medialib {
 namespace {
 
-constexpr LONG kCompressedVideoMediaType = 202;
-
 class CompressedVideoFrame : public MediaDataImpl<ICompressedVideoFrame> {
  public:
   explicit CompressedVideoFrame(IUnknown* controller) noexcept
@@ -38,7 +36,7 @@ class CompressedVideoFrame : public MediaDataImpl<ICompressedVideoFrame> {
 }  // namespace
 
 HRESULT CreateCompressedVideoFrame(REFIID iid, void** object) noexcept {
-  return server::ComObject<CompressedVideoFrame>::Create(nullptr, iid, object);
+  return LibraryObject<CompressedVideoFrame>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "medialib/LibraryModule.h"
 #include "medialib/MediaObject.h"
 #include "platform/HResult.h"
 #include "platform/Resources.h"
-#include "server/ComObject.h"
 
 namespace telo::medialib {
 
@@ -33,7 +33,7 @@ class FormatImpl : public server::ObjectRoot,
     if (!copy) return E_POINTER;
     *copy = nullptr;
     ComPtr<IMediaFormat> made;
-    TELO_RETURN_IF_FAILED(server::ComObject<Derived>::Create(nullptr, IID_IMediaFormat, made.put_void()));
+    TELO_RETURN_IF_FAILED(LibraryObject<Derived>::Create(nullptr, IID_IMediaFormat, made.put_void()));
     TELO_RETURN_IF_FAILED(made->CopyFrom(Self()));
     *copy = made.detach();
     return S_OK;

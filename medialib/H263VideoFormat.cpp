@@ -26,7 +26,7 @@ class H263VideoFormat : public VideoFormatImpl<H263VideoFormat, IVideoFormat> {
 }  // namespace
 
 HRESULT CreateH263VideoFormat(REFIID iid, void** object) noexcept {
-  return server::ComObject<H263VideoFormat>::Create(nullptr, iid, object);
+  return LibraryObject<H263VideoFormat>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

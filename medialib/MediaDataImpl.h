@@ -3,9 +3,9 @@
 
 #include <utility>
 
+#include "medialib/LibraryModule.h"
 #include "medialib/MediaObject.h"
 #include "platform/Resources.h"
-#include "server/ComObject.h"
 
 namespace telo::medialib {
 

@@ -1,10 +1,94 @@
-// The media data library's objects as tests and the later class factory make them.
+// The media data library: its objects as the module's class objects and tests make them,
+// and the values the library chooses where its interfaces leave them open. This is the one
+// place those values are written down.
+//
+// Media types (IMediaData::MediaType): 201 uncompressed video frame, 202 compressed video
+// frame, 100 sound buffer.
+//
+// Colour-space codes (ColorSpace properties; constants in backend/Backend.h):
+//   0           none: a picture without a pixel layout (the reference backend's decoder
+//               output); such frames cannot be converted
+//   1           I420: planar YUV 4:2:0, planes Y, U, V, top row first, chroma planes
+//               (width + 1) / 2 by (height + 1) / 2
+//   0x40        32-bit B, G, R, X pixels, bottom row first
+//   0x200 (512) 24-bit B, G, R pixels, bottom row first, rows packed to 3 x width bytes:
+//               the frames the external codec compresses
+//   high bit    on an RGB code: rows padded to a multiple of four bytes, as Video for
+//               Windows decoders write them (0x80000200, 0x80000040)
+// An uncompressed frame's buffer holds its planes one after the other, each `stride` x rows
+// bytes. A stride below the colour space's own row length (0 included) means that length;
+// negative strides and negative sizes are refused (E_INVALIDARG), as is a buffer shorter
+// than its planes.
+//
+// Codec kinds (CodecKind): 270 Sorenson H.263, 300 On2 VP6, 0 a format for an external
+// Video for Windows codec. Other values are refused (E_INVALIDARG).
+//
+// VideoCodec: State 0 idle, 1 encoding, 2 decoding. Each start first stops what runs; each
+// stop does nothing outside its own state. PushFrame modes: 0, and 1 (encoding: this frame
+// is a key frame); others E_INVALIDARG. PushFrame answers S_OK when a frame waits for
+// PopFrame, S_FALSE when none does, E_UNEXPECTED while idle; PopFrame answers S_FALSE with
+// null when nothing waits. An unpopped frame is replaced by the next one.
+//   Decoding: the compressed frame's bytes go to the backend's decoder, made at
+//   StartDecoding from the format (FourCC, codec kind, size) and made again for a frame
+//   whose non-zero FourCC differs. The picture comes out in the decoder's own layout, or
+//   converted to the target of get_FrameTransform's object when the host set one.
+//   Encoding: each frame is converted to I420 at the format's size and encoded. Key frames:
+//   the first, every one forced by mode 1, and every one at the key-frame interval from the
+//   last key frame. The interval is the format's when it answered ICodecVideoFormat with
+//   one above 0 at the Format put, else round(2 x frame rate), at least 1. The compressed
+//   frame carries the format's FourCC, KeyFrame 1 (key frame) or 2 (inter frame), and the
+//   input's TimeStamp, Duration and Discontinuity.
+//   Format: the codec's own VideoFormat object, with the class's defaults at creation; the
+//   put copies the values of a format of this library (of another, what IVideoFormat
+//   reads), the get hands out the object itself.
+//
+// AudioCodec: Mode 20 decoding, 1000 encoding; other values E_INVALIDARG. Decoder and
+// encoder are made at the first Convert after a change of mode, input or target format.
+//   SetInputFormat(rate, channels, bits, kind): kind 2 only: every input buffer is an
+//   18-byte WAVEFORMATEX (plus cbSize bytes) followed by the payload; the header's format
+//   tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3; others E_INVALIDARG). A rate or channel
+//   count of 0 means the header's.
+//   Decoding output: an 18-byte PCM WAVEFORMATEX (tag 1) and the interleaved samples the
+//   payload completed (possibly none: the header alone); Duration = their playing time.
+//   Encoding input: PCM (tag 1, or 0xFFFE with its 40-byte header), 8 or 16 bits; output: a
+//   30-byte MPEGLAYER3WAVEFORMAT (tag 85, cbSize 12, wID 1, fdwFlags 0 (padding as ISO),
+//   nBlockSize one frame's bytes, nFramesPerBlock 1, nCodecDelay 0: not reported) and the
+//   MP3 frames this chunk completed; Duration = their playing time in ms. Encoding without
+//   a target format fails with E_UNEXPECTED.
+//   TimeStamp: the input's, in both directions.
+//   OutputFormat: a snapshot. Decoding: the decoded PCM's rate, channels and bits, DataRate
+//   = the compressed stream's bits per second. Encoding: the target's rate and channels,
+//   bits 0 (MP3 has none), DataRate = the target bit rate in bits per second.
+//   Mp3Flag1..6 of the target format: 1 constant bit rate (off: average bit rate),
+//   2 copyright bit, 3 joint stereo, 4 original bit, 5 private bit, 6 bit reservoir.
+//
+// VideoFrameTransform: TargetFormat takes the colour space and size of a video format (0:
+// the input's); null clears it. Transform makes a new UncompressedVideoFrame: the input
+// converted to the target, or a copy of the input when no target is set or it matches.
+//
+// Uncompressed frames handed to the codec and the transform must be this library's: their
+// put-only fields are read through its private interface (E_NOINTERFACE otherwise).
 #pragma once
 
 #include "TeloMedia.h"
 #include "platform/win.h"
 
 namespace telo::medialib {
+
+inline constexpr LONG kUncompressedVideoMediaType = 201;
+inline constexpr LONG kCompressedVideoMediaType = 202;
+inline constexpr LONG kAudioMediaType = 100;
+
+namespace audiomode {
+inline constexpr LONG kDecoding = 20;
+inline constexpr LONG kEncoding = 1000;
+}  // namespace audiomode
+
+namespace videostate {
+inline constexpr LONG kIdle = 0;
+inline constexpr LONG kEncoding = 1;
+inline constexpr LONG kDecoding = 2;
+}  // namespace videostate
 
 // Objects of this library alive in the process.
 LONG LiveObjects() noexcept;
@@ -18,8 +102,13 @@ HRESULT CreateH263VideoFormat(REFIID iid, void** object) noexcept;
 HRESULT CreateCodecVideoFormat(REFIID iid, void** object) noexcept;
 HRESULT CreateAudioFormat(REFIID iid, void** object) noexcept;
 HRESULT CreateMp3AudioFormat(REFIID iid, void** object) noexcept;
+// The codec classes work over TheBackend(): whoever links them links a backend.
+HRESULT CreateVideoCodec(REFIID iid, void** object) noexcept;
+HRESULT CreateAudioCodec(REFIID iid, void** object) noexcept;
+HRESULT CreateVideoFrameTransform(REFIID iid, void** object) noexcept;
 
-// By class identifier; CLASS_E_CLASSNOTAVAILABLE for a class this library does not make.
+// The frame, sound buffer and format classes by class identifier; CLASS_E_CLASSNOTAVAILABLE
+// for any other class, the codec classes included.
 HRESULT CreateMediaObject(REFCLSID clsid, REFIID iid, void** object) noexcept;
 
 }  // namespace telo::medialib

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "platform/HResult.h"
+
+
 namespace telo::medialib {
 
 // {6C1F2B8E-4D7A-4E35-9B0C-2F8A91D3E6B4}: private to this library, never registered.
@@ -15,5 +18,26 @@ LiveObject::LiveObject() noexcept { ++g_liveObjects; }
 LiveObject::~LiveObject() { --g_liveObjects; }
 
 LONG LiveObjects() noexcept { return g_liveObjects.load(); }
+
+HRESULT GetObjectState(IUnknown* object, ObjectState* state) noexcept {
+  *state = ObjectState{};
+  if (!object) return E_POINTER;
+  ComPtr<IMediaObjectState> access;
+  if (FAILED(object->QueryInterface(IID_IMediaObjectState, access.put_void()))) return E_NOINTERFACE;
+  access->GetState(state);
+  return S_OK;
+}
+
+HRESULT ReadDataBuffer(IUnknown* object, DataBuffer* buffer) noexcept {
+  *buffer = DataBuffer{};
+  if (!object) return E_POINTER;
+  if (FAILED(object->QueryInterface(IID_IMediaData, buffer->data.put_void()))) return E_NOINTERFACE;
+  LONG size = 0;
+  TELO_RETURN_IF_FAILED(buffer->data->get_Buffer(&buffer->bytes));
+  TELO_RETURN_IF_FAILED(buffer->data->get_DataSize(&size));
+  if (size < 0 || (size > 0 && !buffer->bytes)) return E_INVALIDARG;
+  buffer->size = static_cast<size_t>(size);
+  return S_OK;
+}
 
 }  // namespace telo::medialib

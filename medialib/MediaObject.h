@@ -5,6 +5,7 @@
 #include <array>
 
 #include "TeloMedia.h"
+#include "platform/Resources.h"
 #include "platform/win.h"
 
 namespace telo::medialib {
@@ -56,6 +57,14 @@ struct UncompressedFrameFields {
   LONG altHeight = 0;
 };
 
+// The target a frame transform converts to; 0 fields mean the input's.
+struct TransformTarget {
+  bool set = false;
+  LONG colorSpace = 0;
+  LONG width = 0;
+  LONG height = 0;
+};
+
 // The parts an object has; the others stay null.
 struct ObjectState {
   VideoFormatFields* video = nullptr;
@@ -64,6 +73,7 @@ struct ObjectState {
   Mp3Flags* mp3 = nullptr;
   CompressedFrameFields* compressed = nullptr;
   UncompressedFrameFields* uncompressed = nullptr;
+  TransformTarget* transform = nullptr;
 };
 
 // In-process only: many members are put-only, yet CopyFrom, Clone and the later codecs
@@ -73,6 +83,18 @@ class IMediaObjectState : public IUnknown {
  public:
   virtual void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept = 0;
 };
+
+// The state of an object of this library; E_NOINTERFACE for one from elsewhere.
+HRESULT GetObjectState(IUnknown* object, ObjectState* state) noexcept;
+
+// A media data object's buffer up to its data size, the object held while it is read.
+struct DataBuffer {
+  ComPtr<IMediaData> data;
+  BYTE* bytes = nullptr;
+  size_t size = 0;
+};
+// E_NOINTERFACE without IMediaData; E_INVALIDARG for a data size without a buffer.
+HRESULT ReadDataBuffer(IUnknown* object, DataBuffer* buffer) noexcept;
 
 // Counts itself into LiveObjects().
 class LiveObject {

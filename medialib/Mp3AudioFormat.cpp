@@ -46,7 +46,7 @@ class Mp3AudioFormat : public AudioFormatImpl<Mp3AudioFormat, IMp3AudioFormat> {
 }  // namespace
 
 HRESULT CreateMp3AudioFormat(REFIID iid, void** object) noexcept {
-  return server::ComObject<Mp3AudioFormat>::Create(nullptr, iid, object);
+  return LibraryObject<Mp3AudioFormat>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

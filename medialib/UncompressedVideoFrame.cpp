@@ -5,9 +5,6 @@
 namespace telo::medialib {
 namespace {
 
-// Our own choice, next to 202 for compressed frames.
-constexpr LONG kUncompressedVideoMediaType = 201;
-
 class UncompressedVideoFrame : public MediaDataImpl<IUncompressedVideoFrame> {
  public:
   explicit UncompressedVideoFrame(IUnknown* controller) noexcept
@@ -46,7 +43,7 @@ class UncompressedVideoFrame : public MediaDataImpl<IUncompressedVideoFrame> {
 }  // namespace
 
 HRESULT CreateUncompressedVideoFrame(REFIID iid, void** object) noexcept {
-  return server::ComObject<UncompressedVideoFrame>::Create(nullptr, iid, object);
+  return LibraryObject<UncompressedVideoFrame>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

@@ -24,7 +24,7 @@ class VideoFormat : public VideoFormatImpl<VideoFormat, IVideoFormat> {
 }  // namespace
 
 HRESULT CreateVideoFormat(REFIID iid, void** object) noexcept {
-  return server::ComObject<VideoFormat>::Create(nullptr, iid, object);
+  return LibraryObject<VideoFormat>::Create(nullptr, iid, object);
 }
 
 }  // namespace telo::medialib

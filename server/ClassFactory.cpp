@@ -16,11 +16,11 @@ HRESULT ClassFactory::QueryInterface(REFIID iid, void** object) {
 // The module owns the object; a client's reference is a module lock. The counts returned
 // are only for debugging, as COM allows.
 ULONG ClassFactory::AddRef() {
-  ModuleLock();
+  m_lock();
   return 2;
 }
 ULONG ClassFactory::Release() {
-  ModuleUnlock();
+  m_unlock();
   return 1;
 }
 
@@ -34,9 +34,9 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
 
 HRESULT ClassFactory::LockServer(BOOL lock) {
   if (lock)
-    ModuleLock();
+    m_lock();
   else
-    ModuleUnlock();
+    m_unlock();
   return S_OK;
 }
 

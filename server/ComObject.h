@@ -7,6 +7,8 @@
 //   void* InterfaceFor(REFIID iid) noexcept;  // T's interface for iid, not AddRef'd, or null
 //   HRESULT FinalConstruct();                 // after construction, before handing out
 //   void FinalRelease() noexcept;             // when the last reference goes
+// The module policy says which module a live object keeps loaded and how its reference
+// count is kept: static Lock() and Unlock(), and the type RefCount.
 #pragma once
 
 #include <new>
@@ -33,7 +35,15 @@ class ObjectRoot {
   IUnknown* m_controller;  // not owned: the outer object, or the inner unknown holding us
 };
 
-template <typename T>
+// This server's classes are apartment-threaded: a plain count, as the apartment
+// serialises calls.
+struct ServerModulePolicy {
+  using RefCount = ULONG;
+  static void Lock() noexcept { ModuleLock(); }
+  static void Unlock() noexcept { ModuleUnlock(); }
+};
+
+template <typename T, typename ModulePolicy = ServerModulePolicy>
 class ComObject final : public IUnknown {
  public:
   // Makes an object, aggregated when `outer` is given (the caller then asks for IUnknown
@@ -71,7 +81,6 @@ class ComObject final : public IUnknown {
     *object = found;
     return S_OK;
   }
-  // Apartment-threaded classes: a plain count, as the apartment serialises calls.
   ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refCount; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --m_refCount;
@@ -95,9 +104,9 @@ class ComObject final : public IUnknown {
   };
 
   explicit ComObject(IUnknown* outer) : m_object(outer ? outer : static_cast<IUnknown*>(this)) {
-    ModuleLock();
+    ModulePolicy::Lock();
   }
-  ~ComObject() { ModuleUnlock(); }
+  ~ComObject() { ModulePolicy::Unlock(); }
 
   HRESULT FinalConstruct() noexcept {
     try {
@@ -107,7 +116,7 @@ class ComObject final : public IUnknown {
     }
   }
 
-  ULONG m_refCount = 1;
+  typename ModulePolicy::RefCount m_refCount{1};
   Object m_object;
 };
 

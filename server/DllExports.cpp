@@ -1,7 +1,4 @@
 // The module's entry points.
-#include <array>
-#include <optional>
-
 #include "server/ClassFactory.h"
 #include "server/Module.h"
 #include "server/Registration.h"
@@ -9,17 +6,7 @@
 
 namespace {
 
-using telo::server::ClassFactory;
-
-// One class object per class, made on the first request and kept until the module unloads.
-std::array<std::optional<ClassFactory>, 2> g_classObjects;
-
-ClassFactory& ClassObjectAt(size_t index) {
-  telo::server::ModuleCriticalSectionLock lock;
-  std::optional<ClassFactory>& slot = g_classObjects[index];
-  if (!slot) slot.emplace(telo::server::ServerClasses()[index].create);
-  return *slot;
-}
+telo::server::ClassObjectTable<2> g_classObjects;
 
 }  // namespace
 
@@ -32,13 +19,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllCanUnloadNow() { return telo::server::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  const auto& classes = telo::server::ServerClasses();
-  for (size_t i = 0; i < classes.size(); ++i) {
-    if (classes[i].clsid == clsid) return ClassObjectAt(i).QueryInterface(iid, object);
-  }
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return g_classObjects.Get(telo::server::ServerClasses(), clsid, iid, object);
 }
 
 STDAPI DllRegisterServer() { return telo::server::RegisterServer(); }

@@ -2,7 +2,7 @@
 // (VideoCodec, AudioCodec, VideoFrameTransform) do the interface work; a backend only turns
 // bytes into pictures and samples and back. Two backends exist: FFmpeg's libraries
 // (native builds) and the reference backend, deterministic, for tests on both platforms.
-// A module links exactly one; it supplies MakeBackend().
+// A module links exactly one; it supplies TheBackend().
 #pragma once
 
 #include <array>
@@ -98,6 +98,7 @@ struct AudioDecoderSettings {
   LONG sampleRate = 0;
   LONG channels = 0;
   LONG bitsPerSample = 0;
+  LONG averageBytesPerSecond = 0;  // the input header's; 0 when unknown
 };
 
 struct PcmChunk {

@@ -1,0 +1,236 @@
+// The sound codec object: decodes FLV sound tags to PCM and encodes PCM to MP3 through the
+// backend, each buffer led by its wave format header.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "medialib/AudioOutputFormat.h"
+#include "medialib/LibraryModule.h"
+#include "medialib/MediaLib.h"
+#include "medialib/MediaObject.h"
+#include "medialib/WaveFormat.h"
+#include "medialib/backend/Backend.h"
+#include "platform/Resources.h"
+
+namespace telo::medialib {
+namespace {
+
+constexpr LONG kHeaderInFront = 2;  // SetInputFormat's one kind
+
+struct SoundBuffer {
+  DataBuffer buffer;
+  WaveFormat header;
+  const uint8_t* payload = nullptr;
+  size_t payloadSize = 0;
+};
+
+HRESULT ReadSoundBuffer(IUnknown* input, SoundBuffer* sound) {
+  ComPtr<IAudioData> audio;
+  TELO_RETURN_IF_FAILED(input->QueryInterface(IID_IAudioData, audio.put_void()));
+  TELO_RETURN_IF_FAILED(ReadDataBuffer(input, &sound->buffer));
+  const size_t headerSize = WaveFormat::Read(sound->buffer.bytes, sound->buffer.size, &sound->header);
+  if (headerSize == 0) return E_INVALIDARG;
+  sound->payload = sound->buffer.bytes + headerSize;
+  sound->payloadSize = sound->buffer.size - headerSize;
+  return S_OK;
+}
+
+// A new AudioData holding `contents`, stamped with the input's time.
+HRESULT NewSoundBuffer(const std::vector<uint8_t>& contents, IMediaData* input, double durationMs, IUnknown** output) {
+  if (contents.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
+  ComPtr<IAudioData> made;
+  TELO_RETURN_IF_FAILED(CreateAudioData(IID_IAudioData, made.put_void()));
+  TELO_RETURN_IF_FAILED(made->AllocateBuffer(static_cast<LONG>(contents.size())));
+  BYTE* buffer = nullptr;
+  TELO_RETURN_IF_FAILED(made->get_Buffer(&buffer));
+  std::memcpy(buffer, contents.data(), contents.size());
+  double time = 0.0;
+  TELO_RETURN_IF_FAILED(input->get_TimeStamp(&time));
+  TELO_RETURN_IF_FAILED(made->put_TimeStamp(time));
+  TELO_RETURN_IF_FAILED(made->put_Duration(durationMs));
+  return made->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(output));
+}
+
+std::vector<uint8_t> PcmHeader(LONG rate, LONG channels, LONG bits) {
+  WaveFormat header;
+  header.formatTag = kWaveFormatPcm;
+  header.channels = static_cast<uint16_t>(channels);
+  header.samplesPerSec = static_cast<uint32_t>(rate);
+  header.blockAlign = static_cast<uint16_t>(channels * bits / 8);
+  header.avgBytesPerSec = header.blockAlign * header.samplesPerSec;
+  header.bitsPerSample = static_cast<uint16_t>(bits);
+  std::vector<uint8_t> bytes;
+  header.AppendTo(&bytes);
+  return bytes;
+}
+
+std::vector<uint8_t> Mp3Header(const AudioEncoderSettings& target) {
+  WaveFormat header;
+  header.formatTag = kWaveFormatMp3;
+  header.channels = static_cast<uint16_t>(target.channels);
+  header.samplesPerSec = static_cast<uint32_t>(target.sampleRate);
+  header.avgBytesPerSec = static_cast<uint32_t>(target.bitRate / 8);
+  header.blockAlign = 1;
+  header.extraSize = Mp3WaveExtension::kSize;
+  // MPEG-1 frames (32 kHz and up) carry 1152 samples, MPEG-2 and 2.5 frames 576.
+  const int64_t perFrame = target.sampleRate >= 32000 ? 144 : 72;
+  Mp3WaveExtension extension;
+  extension.blockSize = static_cast<uint16_t>(perFrame * target.bitRate / target.sampleRate);
+  std::vector<uint8_t> bytes;
+  header.AppendTo(&bytes);
+  extension.AppendTo(&bytes);
+  return bytes;
+}
+
+bool KnownDecoderTag(uint16_t tag) {
+  return tag == kWaveFormatPcm || tag == kWaveFormatAdpcm || tag == kWaveFormatMp3;
+}
+
+class AudioCodec : public server::ObjectRoot, public DispatchStub<IAudioCodec>, private LiveObject {
+ public:
+  explicit AudioCodec(IUnknown* controller) noexcept : ObjectRoot(controller) {}
+
+  HRESULT FinalConstruct() { return S_OK; }
+  void FinalRelease() noexcept {}
+  void* InterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IDispatch || iid == IID_IAudioCodec) return static_cast<IAudioCodec*>(this);
+    return nullptr;
+  }
+
+  HRESULT STDMETHODCALLTYPE put_Mode(LONG mode) override {
+    if (mode != audiomode::kDecoding && mode != audiomode::kEncoding) return E_INVALIDARG;
+    if (mode != m_mode) DropCodecs();
+    m_mode = mode;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetInputFormat(LONG rate, LONG channels, LONG bits, LONG kind) override {
+    if (kind != kHeaderInFront || rate < 0 || channels < 0 || channels > 0xFFFF || bits < 0) return E_INVALIDARG;
+    m_input = AudioDecoderSettings{0, rate, channels, bits, 0};
+    m_decoder.reset();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetFormat(IAudioFormat* format) override {
+    if (!format) return E_POINTER;
+    AudioEncoderSettings target;
+    TELO_RETURN_IF_FAILED(format->get_SampleRate(&target.sampleRate));
+    TELO_RETURN_IF_FAILED(format->get_Channels(&target.channels));
+    TELO_RETURN_IF_FAILED(format->get_BitRate(&target.bitRate));
+    if (target.sampleRate < 1 || target.channels < 1 || target.channels > 2 || target.bitRate < 1) return E_INVALIDARG;
+    ObjectState state;
+    if (SUCCEEDED(GetObjectState(format, &state)) && state.mp3) {
+      for (size_t i = 0; i < target.mp3Flags.size(); ++i) target.mp3Flags[i] = state.mp3->flags[i] != VARIANT_FALSE;
+    }
+    m_target = target;
+    m_hasTarget = true;
+    m_encoder.reset();
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Convert(IUnknown* input, IUnknown** output) override {
+    if (!output) return E_POINTER;
+    *output = nullptr;
+    if (!input) return E_POINTER;
+    try {
+      SoundBuffer buffer;
+      TELO_RETURN_IF_FAILED(ReadSoundBuffer(input, &buffer));
+      if (m_mode == audiomode::kDecoding) return Decode(buffer, output);
+      if (m_mode == audiomode::kEncoding) return Encode(buffer, output);
+      return E_UNEXPECTED;
+    } catch (...) {
+      return CurrentExceptionToHResult();
+    }
+  }
+
+  HRESULT STDMETHODCALLTYPE get_OutputFormat(IAudioOutputFormat** format) override {
+    if (!format) return E_POINTER;
+    *format = nullptr;
+    AudioOutputValues values;
+    if (m_mode == audiomode::kDecoding) {
+      values = {m_pcm.sampleRate, m_decoder ? m_decoder->DataRate() : 0, m_pcm.channels, m_pcm.bitsPerSample};
+    } else if (m_mode == audiomode::kEncoding && m_hasTarget) {
+      values = {m_target.sampleRate, m_target.bitRate, m_target.channels, 0};
+    }
+    return CreateAudioOutputFormat(values, format);
+  }
+
+ private:
+  void DropCodecs() noexcept {
+    m_decoder.reset();
+    m_encoder.reset();
+  }
+
+  HRESULT EnsureDecoder(const WaveFormat& header) {
+    if (!KnownDecoderTag(header.formatTag)) return E_INVALIDARG;
+    if (m_decoder && m_decoderTag == header.formatTag) return S_OK;
+    AudioDecoderSettings settings = m_input;
+    settings.formatTag = header.formatTag;
+    if (settings.sampleRate == 0) settings.sampleRate = static_cast<LONG>(header.samplesPerSec);
+    if (settings.channels == 0) settings.channels = header.channels;
+    if (settings.bitsPerSample == 0) settings.bitsPerSample = header.bitsPerSample;
+    settings.averageBytesPerSecond = static_cast<LONG>(header.avgBytesPerSec & 0x7FFFFFFF);
+    std::unique_ptr<AudioDecoder> decoder;
+    TELO_RETURN_IF_FAILED(TheBackend().MakeAudioDecoder(settings, &decoder));
+    if (!decoder) return E_UNEXPECTED;
+    m_decoder = std::move(decoder);
+    m_decoderTag = header.formatTag;
+    // Until the decoder's first samples say otherwise.
+    m_pcm = PcmChunk{{}, settings.sampleRate, settings.channels, settings.bitsPerSample == 8 ? 8 : 16};
+    return S_OK;
+  }
+
+  HRESULT Decode(const SoundBuffer& input, IUnknown** output) {
+    TELO_RETURN_IF_FAILED(EnsureDecoder(input.header));
+    PcmChunk pcm;
+    TELO_RETURN_IF_FAILED(m_decoder->Decode(input.payload, input.payloadSize, &pcm));
+    if (pcm.sampleRate > 0 && pcm.channels > 0 && (pcm.bitsPerSample == 8 || pcm.bitsPerSample == 16)) {
+      m_pcm.sampleRate = pcm.sampleRate;
+      m_pcm.channels = pcm.channels;
+      m_pcm.bitsPerSample = pcm.bitsPerSample;
+    }
+    std::vector<uint8_t> contents = PcmHeader(m_pcm.sampleRate, m_pcm.channels, m_pcm.bitsPerSample);
+    contents.insert(contents.end(), pcm.bytes.begin(), pcm.bytes.end());
+    const size_t frameBytes = static_cast<size_t>(m_pcm.channels) * static_cast<size_t>(m_pcm.bitsPerSample / 8);
+    const double duration = frameBytes > 0 && m_pcm.sampleRate > 0
+                                ? static_cast<double>(pcm.bytes.size() / frameBytes) * 1000.0 / m_pcm.sampleRate
+                                : 0.0;
+    return NewSoundBuffer(contents, input.buffer.data.get(), duration, output);
+  }
+
+  HRESULT Encode(const SoundBuffer& input, IUnknown** output) {
+    const WaveFormat& pcm = input.header;
+    if (pcm.formatTag != kWaveFormatPcm && pcm.formatTag != kWaveFormatExtensible) return E_INVALIDARG;
+    if ((pcm.bitsPerSample != 8 && pcm.bitsPerSample != 16) || pcm.channels == 0 || pcm.samplesPerSec == 0 ||
+        pcm.samplesPerSec > 0x7FFFFFFF)
+      return E_INVALIDARG;
+    if (!m_hasTarget) return E_UNEXPECTED;
+    if (!m_encoder) {
+      std::unique_ptr<AudioEncoder> encoder;
+      TELO_RETURN_IF_FAILED(TheBackend().MakeAudioEncoder(m_target, &encoder));
+      if (!encoder) return E_UNEXPECTED;
+      m_encoder = std::move(encoder);
+    }
+    EncodedAudio encoded;
+    TELO_RETURN_IF_FAILED(m_encoder->Encode(input.payload, input.payloadSize, static_cast<LONG>(pcm.samplesPerSec),
+                                            pcm.channels, pcm.bitsPerSample, &encoded));
+    std::vector<uint8_t> contents = Mp3Header(m_target);
+    contents.insert(contents.end(), encoded.bytes.begin(), encoded.bytes.end());
+    return NewSoundBuffer(contents, input.buffer.data.get(), encoded.durationMs, output);
+  }
+
+  LONG m_mode = 0;
+  AudioDecoderSettings m_input;  // from SetInputFormat; 0 fields: the header's
+  std::unique_ptr<AudioDecoder> m_decoder;
+  uint16_t m_decoderTag = 0;
+  PcmChunk m_pcm;  // the format of the decoded samples (no bytes)
+  AudioEncoderSettings m_target;
+  bool m_hasTarget = false;
+  std::unique_ptr<AudioEncoder> m_encoder;
+};
+
+}  // namespace
+
+HRESULT CreateAudioCodec(REFIID iid, void** object) noexcept {
+  return LibraryObject<AudioCodec>::Create(nullptr, iid, object);
+}
+
+}  // namespace telo::medialib

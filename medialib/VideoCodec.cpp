@@ -1,0 +1,251 @@
+// The video codec object: decodes compressed frames and encodes uncompressed ones through
+// the backend, described by a format object of its own.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "medialib/FramePictures.h"
+#include "medialib/LibraryModule.h"
+#include "medialib/MediaLib.h"
+#include "medialib/MediaObject.h"
+#include "medialib/backend/PictureLayout.h"
+
+namespace telo::medialib {
+namespace {
+
+bool KnownCodecKind(LONG kind) {
+  return kind == codeckind::kExternal || kind == codeckind::kH263 || kind == codeckind::kVp6;
+}
+
+// The values a format from elsewhere shows through its interface.
+HRESULT ReadFormat(IVideoFormat* format, VideoFormatFields* fields) {
+  VideoFormatFields read;
+  TELO_RETURN_IF_FAILED(format->get_FourCC(&read.fourCC));
+  TELO_RETURN_IF_FAILED(format->get_BitRate(&read.bitRate));
+  TELO_RETURN_IF_FAILED(format->get_FrameRate(&read.frameRate));
+  TELO_RETURN_IF_FAILED(format->get_Width(&read.width));
+  TELO_RETURN_IF_FAILED(format->get_Height(&read.height));
+  TELO_RETURN_IF_FAILED(format->get_ColorSpace(&read.colorSpace));
+  TELO_RETURN_IF_FAILED(format->get_CodecKind(&read.codecKind));
+  if (!std::isfinite(read.frameRate) || read.frameRate < 0.0) return E_INVALIDARG;
+  read.altWidth = read.width;
+  read.altHeight = read.height;
+  *fields = read;
+  return S_OK;
+}
+
+// 0 when the format names no interval of its own.
+LONG KeyFrameIntervalOf(IUnknown* format) {
+  ComPtr<ICodecVideoFormat> codec;
+  LONG interval = 0;
+  if (FAILED(format->QueryInterface(IID_ICodecVideoFormat, codec.put_void()))) return 0;
+  if (FAILED(codec->get_KeyFrameInterval(&interval))) return 0;
+  return std::max<LONG>(interval, 0);
+}
+
+HRESULT NewCompressedFrame(const EncodedFrame& encoded, LONG fourCC, IMediaData* timing, IUnknown** output) {
+  if (encoded.bytes.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
+  ComPtr<ICompressedVideoFrame> frame;
+  TELO_RETURN_IF_FAILED(CreateCompressedVideoFrame(IID_ICompressedVideoFrame, frame.put_void()));
+  TELO_RETURN_IF_FAILED(frame->AllocateBuffer(static_cast<LONG>(encoded.bytes.size())));
+  BYTE* buffer = nullptr;
+  TELO_RETURN_IF_FAILED(frame->get_Buffer(&buffer));
+  if (!encoded.bytes.empty()) std::memcpy(buffer, encoded.bytes.data(), encoded.bytes.size());
+  TELO_RETURN_IF_FAILED(frame->put_FourCC(fourCC));
+  TELO_RETURN_IF_FAILED(frame->put_KeyFrame(encoded.keyFrame ? 1 : 2));
+  TELO_RETURN_IF_FAILED(CopyTiming(timing, frame.get()));
+  return frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(output));
+}
+
+class VideoCodec : public server::ObjectRoot, public DispatchStub<IVideoCodec>, private LiveObject {
+ public:
+  explicit VideoCodec(IUnknown* controller) noexcept : ObjectRoot(controller) {}
+
+  HRESULT FinalConstruct() {
+    TELO_RETURN_IF_FAILED(CreateVideoFormat(IID_IVideoFormat, m_format.put_void()));
+    TELO_RETURN_IF_FAILED(m_format->SetDefaults());
+    TELO_RETURN_IF_FAILED(m_format->put_CodecKind(codeckind::kH263));
+    TELO_RETURN_IF_FAILED(CreateVideoFrameTransform(IID_IVideoFrameTransform, m_transform.put_void()));
+    // Both objects are this library's, so their fields are at hand for their lifetime.
+    ObjectState format, transform;
+    TELO_RETURN_IF_FAILED(GetObjectState(m_format.get(), &format));
+    TELO_RETURN_IF_FAILED(GetObjectState(m_transform.get(), &transform));
+    m_fields = format.video;
+    m_target = transform.transform;
+    return S_OK;
+  }
+  void FinalRelease() noexcept { Stop(); }
+  void* InterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IDispatch || iid == IID_IVideoCodec) return static_cast<IVideoCodec*>(this);
+    return nullptr;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_State(LONG* state) override {
+    if (!state) return E_POINTER;
+    *state = m_state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_CodecKind(LONG kind) override {
+    if (!KnownCodecKind(kind)) return E_INVALIDARG;
+    m_fields->codecKind = kind;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE StartDecoding() override {
+    Stop();
+    TELO_RETURN_IF_FAILED(MakeDecoder(m_fields->fourCC));
+    m_state = videostate::kDecoding;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE StopDecoding() override {
+    if (m_state == videostate::kDecoding) Stop();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE StartEncoding() override {
+    Stop();
+    if (m_fields->width < 1 || m_fields->height < 1) return E_INVALIDARG;
+    const VideoEncoderSettings settings{m_fields->width, m_fields->height, m_fields->frameRate, m_fields->bitRate,
+                                        KeyFrameInterval()};
+    std::unique_ptr<VideoEncoder> encoder;
+    TELO_RETURN_IF_FAILED(TheBackend().MakeVideoEncoder(settings, &encoder));
+    if (!encoder) return E_UNEXPECTED;
+    m_encoder = std::move(encoder);
+    m_framesToKey = 0;
+    m_state = videostate::kEncoding;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE StopEncoding() override {
+    if (m_state == videostate::kEncoding) Stop();
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE PushFrame(LONG mode, IUnknown* frame) override {
+    if (!frame) return E_POINTER;
+    if (mode != 0 && mode != 1) return E_INVALIDARG;
+    m_ready = nullptr;
+    try {
+      if (m_state == videostate::kDecoding) return Decode(frame);
+      if (m_state == videostate::kEncoding) return Encode(frame, mode == 1);
+      return E_UNEXPECTED;
+    } catch (...) {
+      return CurrentExceptionToHResult();
+    }
+  }
+  HRESULT STDMETHODCALLTYPE PopFrame(IUnknown** frame) override {
+    if (!frame) return E_POINTER;
+    *frame = m_ready.detach();
+    return *frame ? S_OK : S_FALSE;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Format(IUnknown** format) override {
+    if (!format) return E_POINTER;
+    return m_format->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(format));
+  }
+  HRESULT STDMETHODCALLTYPE put_Format(IUnknown* value) override {
+    if (!value) return E_POINTER;
+    ComPtr<IVideoFormat> format;
+    TELO_RETURN_IF_FAILED(value->QueryInterface(IID_IVideoFormat, format.put_void()));
+    HRESULT hr = m_format->CopyFrom(format.get());
+    if (hr == E_NOINTERFACE) hr = ReadFormat(format.get(), m_fields);
+    TELO_RETURN_IF_FAILED(hr);
+    m_keyFrameInterval = KeyFrameIntervalOf(value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_FrameTransform(IUnknown** transform) override {
+    if (!transform) return E_POINTER;
+    return m_transform->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(transform));
+  }
+
+ private:
+  void Stop() noexcept {
+    m_decoder.reset();
+    m_encoder.reset();
+    m_ready = nullptr;
+    m_state = videostate::kIdle;
+  }
+
+  HRESULT MakeDecoder(LONG fourCC) {
+    const VideoDecoderSettings settings{fourCC, m_fields->codecKind, m_fields->width, m_fields->height};
+    std::unique_ptr<VideoDecoder> decoder;
+    TELO_RETURN_IF_FAILED(TheBackend().MakeVideoDecoder(settings, &decoder));
+    if (!decoder) return E_UNEXPECTED;
+    m_decoder = std::move(decoder);
+    m_decoderFourCC = fourCC;
+    return S_OK;
+  }
+
+  LONG KeyFrameInterval() const noexcept {
+    if (m_keyFrameInterval > 0) return m_keyFrameInterval;
+    const double everyTwoSeconds = std::min(2.0 * m_fields->frameRate, 1e6);
+    return std::max<LONG>(1, static_cast<LONG>(std::lround(everyTwoSeconds)));
+  }
+
+  HRESULT Decode(IUnknown* frame) {
+    ComPtr<ICompressedVideoFrame> compressed;
+    TELO_RETURN_IF_FAILED(frame->QueryInterface(IID_ICompressedVideoFrame, compressed.put_void()));
+    DataBuffer input;
+    TELO_RETURN_IF_FAILED(ReadDataBuffer(frame, &input));
+    ObjectState state;
+    if (SUCCEEDED(GetObjectState(frame, &state)) && state.compressed && state.compressed->fourCC != 0 &&
+        state.compressed->fourCC != m_decoderFourCC)
+      TELO_RETURN_IF_FAILED(MakeDecoder(state.compressed->fourCC));
+    bool ready = false;
+    Picture picture;
+    TELO_RETURN_IF_FAILED(m_decoder->Decode(input.bytes, input.size, &ready, &picture));
+    if (!ready) return S_FALSE;
+    TELO_RETURN_IF_FAILED(DecodedFrame(picture, compressed.get()));
+    return S_OK;
+  }
+
+  // In the decoder's layout, unless the host gave the transform a target.
+  HRESULT DecodedFrame(const Picture& picture, IMediaData* timing) {
+    if (!m_target->set) return FrameFromPicture(picture, timing, m_ready.put());
+    const PictureView view = ViewOf(picture);
+    const ConversionTarget target = ResolveTarget(*m_target, view);
+    if (Matches(target, view)) return FrameFromPicture(picture, timing, m_ready.put());
+    Picture converted;
+    TELO_RETURN_IF_FAILED(TheBackend().Convert(view, target, &converted));
+    return FrameFromPicture(converted, timing, m_ready.put());
+  }
+
+  HRESULT Encode(IUnknown* frame, bool forceKeyFrame) {
+    FrameView view;
+    TELO_RETURN_IF_FAILED(ViewFrame(frame, &view));
+    const ConversionTarget target{colorspace::kI420, m_fields->width, m_fields->height};
+    PictureView input = view.picture;
+    Picture converted;
+    if (!Matches(target, input)) {
+      TELO_RETURN_IF_FAILED(TheBackend().Convert(input, target, &converted));
+      input = ViewOf(converted);
+    }
+    const bool key = forceKeyFrame || m_framesToKey <= 0;
+    bool ready = false;
+    EncodedFrame encoded;
+    TELO_RETURN_IF_FAILED(m_encoder->Encode(input, key, &ready, &encoded));
+    m_framesToKey = key ? KeyFrameInterval() - 1 : m_framesToKey - 1;
+    if (!ready) return S_FALSE;
+    TELO_RETURN_IF_FAILED(NewCompressedFrame(encoded, m_fields->fourCC, view.frame.get(), m_ready.put()));
+    return S_OK;
+  }
+
+  LONG m_state = videostate::kIdle;
+  ComPtr<IVideoFormat> m_format;
+  ComPtr<IVideoFrameTransform> m_transform;
+  VideoFormatFields* m_fields = nullptr;  // m_format's
+  TransformTarget* m_target = nullptr;    // m_transform's
+  LONG m_keyFrameInterval = 0;            // from the last Format put; 0: none given
+  std::unique_ptr<VideoDecoder> m_decoder;
+  LONG m_decoderFourCC = 0;
+  std::unique_ptr<VideoEncoder> m_encoder;
+  LONG m_framesToKey = 0;  // frames to encode before the next scheduled key frame
+  ComPtr<IUnknown> m_ready;  // the frame PopFrame hands out next
+};
+
+}  // namespace
+
+HRESULT CreateVideoCodec(REFIID iid, void** object) noexcept {
+  return LibraryObject<VideoCodec>::Create(nullptr, iid, object);
+}
+
+}  // namespace telo::medialib

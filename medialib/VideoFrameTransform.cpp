@@ -1,0 +1,74 @@
+// Converts uncompressed frames to one colour space and size through the backend.
+#include "medialib/FramePictures.h"
+#include "medialib/LibraryModule.h"
+#include "medialib/MediaLib.h"
+#include "medialib/MediaObject.h"
+#include "medialib/backend/PictureLayout.h"
+
+namespace telo::medialib {
+namespace {
+
+bool KnownTarget(LONG colorSpace) {
+  PictureShape shape;
+  return colorSpace == colorspace::kNone || ShapeOf(colorSpace, 1, 1, &shape);
+}
+
+class VideoFrameTransform : public server::ObjectRoot,
+                            public DispatchStub<IVideoFrameTransform>,
+                            public IMediaObjectState,
+                            private LiveObject {
+ public:
+  explicit VideoFrameTransform(IUnknown* controller) noexcept : ObjectRoot(controller) {}
+
+  HRESULT FinalConstruct() { return S_OK; }
+  void FinalRelease() noexcept {}
+  void* InterfaceFor(REFIID iid) noexcept {
+    if (iid == IID_IDispatch || iid == IID_IVideoFrameTransform) return static_cast<IVideoFrameTransform*>(this);
+    if (iid == IID_IMediaObjectState) return static_cast<IMediaObjectState*>(this);
+    return nullptr;
+  }
+  void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override {
+    *state = ObjectState{};
+    state->transform = &m_target;
+  }
+
+  HRESULT STDMETHODCALLTYPE put_TargetFormat(IVideoFormat* format) override {
+    if (!format) {
+      m_target = TransformTarget{};
+      return S_OK;
+    }
+    TransformTarget target;
+    target.set = true;
+    TELO_RETURN_IF_FAILED(format->get_ColorSpace(&target.colorSpace));
+    TELO_RETURN_IF_FAILED(format->get_Width(&target.width));
+    TELO_RETURN_IF_FAILED(format->get_Height(&target.height));
+    if (!KnownTarget(target.colorSpace) || target.width < 0 || target.height < 0) return E_INVALIDARG;
+    m_target = target;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Transform(IUnknown* input, IUnknown** output) override {
+    if (!output) return E_POINTER;
+    *output = nullptr;
+    if (!input) return E_POINTER;
+    if (!m_target.set) return CopyFrame(input, output);
+    FrameView view;
+    TELO_RETURN_IF_FAILED(ViewFrame(input, &view));
+    const ConversionTarget target = ResolveTarget(m_target, view.picture);
+    if (Matches(target, view.picture)) return CopyFrame(input, output);
+    Picture converted;
+    TELO_RETURN_IF_FAILED(TheBackend().Convert(view.picture, target, &converted));
+    return FrameFromPicture(converted, view.frame.get(), output);
+  }
+
+ private:
+  TransformTarget m_target;
+};
+
+}  // namespace
+
+HRESULT CreateVideoFrameTransform(REFIID iid, void** object) noexcept {
+  return LibraryObject<VideoFrameTransform>::Create(nullptr, iid, object);
+}
+
+}  // namespace telo::medialib

@@ -1,0 +1,44 @@
+// The wave format headers at the front of sound buffers: WAVEFORMATEX (18 bytes, plus cbSize
+// bytes of extension) and the MP3 extension of MPEGLAYER3WAVEFORMAT, little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace telo::medialib {
+
+inline constexpr uint16_t kWaveFormatPcm = 1;
+inline constexpr uint16_t kWaveFormatAdpcm = 2;
+inline constexpr uint16_t kWaveFormatMp3 = 85;
+inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
+inline constexpr size_t kWaveFormatSize = 18;
+
+struct WaveFormat {
+  uint16_t formatTag = 0;
+  uint16_t channels = 0;
+  uint32_t samplesPerSec = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+  uint16_t extraSize = 0;  // cbSize
+
+  // The header and its extension; 0 when they do not fit in `size` bytes.
+  static size_t Read(const uint8_t* data, size_t size, WaveFormat* format);
+  // 18 bytes.
+  void AppendTo(std::vector<uint8_t>* out) const;
+};
+
+// The twelve bytes after an MP3 WAVEFORMATEX (cbSize 12).
+struct Mp3WaveExtension {
+  uint16_t id = 1;          // MPEGLAYER3_ID_MPEG
+  uint32_t flags = 0;       // MPEGLAYER3_FLAG_PADDING_ISO
+  uint16_t blockSize = 0;   // bytes of one frame
+  uint16_t framesPerBlock = 1;
+  uint16_t codecDelay = 0;  // samples; 0: not reported
+
+  static constexpr uint16_t kSize = 12;
+  void AppendTo(std::vector<uint8_t>* out) const;
+};
+
+}  // namespace telo::medialib

@@ -1,0 +1,30 @@
+// The reference backend: a test backend, no codec at all. Its outputs are derived byte for
+// byte from its inputs, so that tests of the codec objects and of their callers can check
+// exactly what was passed through them, on both platforms.
+//   Video decoder: every non-empty compressed frame gives one picture at once: colour space
+//     0 (no pixel layout), the settings' width and height, one plane holding the FourCC
+//     (4 bytes, little-endian), the input's length (4 bytes, little-endian) and the input
+//     bytes; its stride is the plane's length. An empty frame gives no picture.
+//   Video encoder: the I420 input's planes copied tightly, Y then U then V, one frame out
+//     per frame in; a key frame exactly when the caller forces one.
+//   Audio decoder: for every payload byte b one sample frame (channels x bits / 8 bytes),
+//     every byte of it b, at the settings' rate and channels; 8 or 16 bits (other bits: 16).
+//     DataRate: the input header's average bytes per second x 8.
+//   Audio encoder: the PCM bytes as given; duration = samples x 1000 / the input's rate.
+//   Convert: see ReferenceConverter.h.
+#pragma once
+
+#include "medialib/backend/Backend.h"
+
+namespace telo::medialib {
+
+class ReferenceBackend final : public Backend {
+ public:
+  HRESULT MakeVideoDecoder(const VideoDecoderSettings& settings, std::unique_ptr<VideoDecoder>* out) override;
+  HRESULT MakeVideoEncoder(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) override;
+  HRESULT MakeAudioDecoder(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) override;
+  HRESULT MakeAudioEncoder(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) override;
+  HRESULT Convert(const PictureView& input, const ConversionTarget& target, Picture* output) override;
+};
+
+}  // namespace telo::medialib

@@ -1,0 +1,122 @@
+// AudioCodec over the reference backend: the buffer layouts reading and writing rely on.
+#include "MediaLibTest.h"
+
+namespace telo::test {
+namespace {
+
+class AudioCodecTest : public MediaLibTest {
+ protected:
+  static ComPtr<IAudioCodec> Codec() { return Create<IAudioCodec>(CLSID_AudioCodec, IID_IAudioCodec); }
+  static ComPtr<IUnknown> Convert(IAudioCodec* codec, IUnknown* input, HRESULT expected = S_OK) {
+    ComPtr<IUnknown> output;
+    EXPECT_EQ(codec->Convert(input, output.put()), expected);
+    return output;
+  }
+  struct Output {
+    LONG sampleRate = -1, dataRate = -1, channels = -1, bits = -1;
+  };
+  static Output OutputOf(IAudioCodec* codec) {
+    ComPtr<IAudioOutputFormat> format;
+    Output o;
+    EXPECT_EQ(codec->get_OutputFormat(format.put()), S_OK);
+    if (!format) return o;
+    EXPECT_EQ(format->get_SampleRate(&o.sampleRate), S_OK);
+    EXPECT_EQ(format->get_DataRate(&o.dataRate), S_OK);
+    EXPECT_EQ(format->get_Channels(&o.channels), S_OK);
+    EXPECT_EQ(format->get_BitsPerSample(&o.bits), S_OK);
+    return o;
+  }
+};
+
+TEST_F(AudioCodecTest, DecodesAPayloadBehindAPcmHeader) {
+  struct Case {
+    const char* name;
+    uint16_t tag;
+    LONG rate, channels, bits;
+    Bytes payload, samples;
+  };
+  const Case cases[] = {
+      {"MP3, stereo 16-bit", 85, 22050, 2, 16, {0x11, 0x22}, {0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22}},
+      {"ADPCM, mono 8-bit", 2, 11025, 1, 8, {0x05, 0x80, 0x07}, {0x05, 0x80, 0x07}},
+      {"PCM, mono 16-bit", 1, 44100, 1, 16, {0x7F}, {0x7F, 0x7F}},
+      {"a payload of nothing", 85, 44100, 2, 16, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IAudioCodec> codec = Codec();
+    ASSERT_EQ(codec->SetInputFormat(c.rate, c.channels, c.bits, 2), S_OK);
+    ASSERT_EQ(codec->put_Mode(20), S_OK);
+    const Bytes input = Concat(WaveHeader(c.tag, uint16_t(c.channels), uint32_t(c.rate), 16000, 0, uint16_t(c.bits)),
+                               c.payload);
+    const ComPtr<IUnknown> output = Convert(codec.get(), SoundBuffer(input, {500.0, 0.0}).get());
+    ASSERT_TRUE(output);
+    const uint16_t align = uint16_t(c.channels * c.bits / 8);
+    const Bytes header = WaveHeader(1, uint16_t(c.channels), uint32_t(c.rate), uint32_t(align * c.rate), align,
+                                    uint16_t(c.bits));
+    EXPECT_EQ(BytesOf(output.get()), Concat(header, c.samples));
+    EXPECT_DOUBLE_EQ(TimingOf(output.get()).time, 500.0);
+    EXPECT_DOUBLE_EQ(TimingOf(output.get()).duration, c.payload.size() * 1000.0 / c.rate);
+    const Output o = OutputOf(codec.get());
+    EXPECT_EQ(o.sampleRate, c.rate);
+    EXPECT_EQ(o.channels, c.channels);
+    EXPECT_EQ(o.bits, c.bits);
+    EXPECT_EQ(o.dataRate, 128000);  // the header's 16000 bytes a second
+  }
+}
+
+TEST_F(AudioCodecTest, EncodesPcmBehindAnMp3Header) {
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat, IID_IAudioFormat);
+  ASSERT_EQ(target->SetDefaults(), S_OK);  // 44.1 kHz stereo, 128 kbit/s
+  ComPtr<IAudioCodec> codec = Codec();
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  ASSERT_EQ(codec->put_Mode(1000), S_OK);
+  Bytes pcm(441 * 4);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<BYTE>(i * 7);
+  const Bytes input = Concat(WaveHeader(1, 2, 44100, 176400, 4, 16), pcm);
+  const ComPtr<IUnknown> output = Convert(codec.get(), SoundBuffer(input, {1000.0, 10.0}).get());
+  ASSERT_TRUE(output);
+  const Bytes bytes = BytesOf(output.get());
+  ASSERT_EQ(bytes.size(), 30 + pcm.size());
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 18), WaveHeader(85, 2, 44100, 16000, 1, 0, 12));
+  EXPECT_EQ(LittleEndian(bytes, 18, 2), 1u);    // wID: MPEG
+  EXPECT_EQ(LittleEndian(bytes, 20, 4), 0u);    // fdwFlags: padding as ISO
+  EXPECT_EQ(LittleEndian(bytes, 24, 2), 417u);  // nBlockSize: 144 x 128000 / 44100
+  EXPECT_EQ(LittleEndian(bytes, 26, 2), 1u);    // nFramesPerBlock
+  EXPECT_EQ(LittleEndian(bytes, 28, 2), 0u);    // nCodecDelay
+  EXPECT_EQ(Bytes(bytes.begin() + 30, bytes.end()), pcm);
+  EXPECT_DOUBLE_EQ(TimingOf(output.get()).time, 1000.0);
+  EXPECT_DOUBLE_EQ(TimingOf(output.get()).duration, 10.0);
+  const Output o = OutputOf(codec.get());
+  EXPECT_EQ(o.sampleRate, 44100);
+  EXPECT_EQ(o.channels, 2);
+  EXPECT_EQ(o.bits, 0);
+  EXPECT_EQ(o.dataRate, 128000);
+}
+
+TEST_F(AudioCodecTest, RefusesModesKindsAndBuffersItDoesNotKnow) {
+  ComPtr<IAudioCodec> codec = Codec();
+  const ComPtr<IUnknown> mp3 = SoundBuffer(Concat(WaveHeader(85, 2, 44100, 16000, 0, 16), {1, 2}));
+  Convert(codec.get(), mp3.get(), E_UNEXPECTED);
+  for (LONG mode : {0, 1, 21, 999}) EXPECT_EQ(codec->put_Mode(mode), E_INVALIDARG) << mode;
+  EXPECT_EQ(codec->SetInputFormat(44100, 2, 16, 1), E_INVALIDARG);
+
+  ASSERT_EQ(codec->put_Mode(20), S_OK);
+  Convert(codec.get(), SoundBuffer(Concat(WaveHeader(17, 2, 44100, 16000, 0, 4), {1})).get(), E_INVALIDARG);
+  Convert(codec.get(), SoundBuffer(Bytes(17, 0)).get(), E_INVALIDARG);
+  Convert(codec.get(), SoundBuffer(WaveHeader(85, 2, 44100, 16000, 0, 16, 1)).get(), E_INVALIDARG);
+  Convert(codec.get(), CompressedFrame(Concat(WaveHeader(85, 2, 44100, 16000, 0, 16), {1}), 0).get(), E_NOINTERFACE);
+
+  // Encoding needs a target and PCM.
+  ASSERT_EQ(codec->put_Mode(1000), S_OK);
+  const ComPtr<IUnknown> pcm = SoundBuffer(Concat(WaveHeader(1, 2, 44100, 176400, 4, 16), Bytes(8, 0)));
+  Convert(codec.get(), pcm.get(), E_UNEXPECTED);
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat, IID_IAudioFormat);
+  EXPECT_EQ(codec->put_TargetFormat(target.get()), E_INVALIDARG);  // no rate, channels or bit rate yet
+  ASSERT_EQ(target->SetDefaults(), S_OK);
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  Convert(codec.get(), mp3.get(), E_INVALIDARG);
+  EXPECT_TRUE(Convert(codec.get(), pcm.get()));
+}
+
+}  // namespace
+}  // namespace telo::test

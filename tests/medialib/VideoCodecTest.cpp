@@ -1,0 +1,205 @@
+// VideoCodec over the reference backend, driven as reading and writing drive it.
+#include <algorithm>
+
+#include "MediaLibTest.h"
+#include "medialib/backend/Backend.h"
+
+namespace telo::test {
+namespace {
+
+namespace colorspace = medialib::colorspace;
+
+class VideoCodecTest : public MediaLibTest {
+ protected:
+  // A codec whose own format has been filled as the caller fills it, then handed back.
+  static ComPtr<IVideoCodec> Codec(LONG fourCC, LONG width, LONG height, double frameRate) {
+    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec, IID_IVideoCodec);
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(codec->get_Format(unknown.put()), S_OK);
+    ComPtr<IVideoFormat> format;
+    EXPECT_EQ(unknown.QueryTo(IID_IVideoFormat, format), S_OK);
+    EXPECT_EQ(format->put_FourCC(fourCC), S_OK);
+    EXPECT_EQ(format->put_Width(width), S_OK);
+    EXPECT_EQ(format->put_Height(height), S_OK);
+    EXPECT_EQ(format->put_FrameRate(frameRate), S_OK);
+    EXPECT_EQ(codec->put_Format(format.get()), S_OK);
+    return codec;
+  }
+  static LONG CodecState(IVideoCodec* codec) {
+    LONG state = -1;
+    EXPECT_EQ(codec->get_State(&state), S_OK);
+    return state;
+  }
+  static LONG KeyFlag(IUnknown* frame) {
+    ComPtr<ICompressedVideoFrame> compressed;
+    LONG key = -1;
+    EXPECT_EQ(frame->QueryInterface(IID_ICompressedVideoFrame, compressed.put_void()), S_OK);
+    if (compressed) {
+      EXPECT_EQ(compressed->get_KeyFrame(&key), S_OK);
+    }
+    return key;
+  }
+  // Encodes `count` copies of one I420 frame; mode 1 for the frames in `forced`.
+  static std::vector<LONG> KeyFlags(IVideoCodec* codec, int count, std::vector<int> forced = {}) {
+    const ComPtr<IUnknown> frame = UncompressedFrame(colorspace::kI420, 2, 2, Bytes(6, 50));
+    std::vector<LONG> flags;
+    for (int i = 0; i < count; ++i) {
+      const LONG mode = std::count(forced.begin(), forced.end(), i) ? 1 : 0;
+      EXPECT_EQ(codec->PushFrame(mode, frame.get()), S_OK);
+      ComPtr<IUnknown> out;
+      EXPECT_EQ(codec->PopFrame(out.put()), S_OK);
+      flags.push_back(out ? KeyFlag(out.get()) : 0);
+    }
+    return flags;
+  }
+};
+
+Bytes ReferencePicture(LONG fourCC, const Bytes& input) {
+  Bytes expected;
+  for (uint32_t value : {static_cast<uint32_t>(fourCC), static_cast<uint32_t>(input.size())})
+    for (int i = 0; i < 4; ++i) expected.push_back(static_cast<BYTE>(value >> (8 * i)));
+  return Concat(expected, input);
+}
+
+TEST_F(VideoCodecTest, DecodesEachFrameAtOnceInTheDecodersLayout) {
+  const LONG s263 = FourCC("S263");
+  ComPtr<IVideoCodec> codec = Codec(s263, 320, 240, 25.0);
+  EXPECT_EQ(codec->put_CodecKind(270), S_OK);
+  EXPECT_EQ(CodecState(codec.get()), 0);
+  ASSERT_EQ(codec->StartDecoding(), S_OK);
+  EXPECT_EQ(CodecState(codec.get()), 2);
+
+  const Bytes payload = {0x00, 0x00, 0x84, 0x00, 0x81};
+  EXPECT_EQ(codec->PushFrame(0, CompressedFrame(payload, s263, {40.0, 40.0}).get()), S_OK);
+  ComPtr<IUnknown> picture;
+  ASSERT_EQ(codec->PopFrame(picture.put()), S_OK);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(BytesOf(picture.get()), ReferencePicture(s263, payload));
+  const medialib::ObjectState state = StateOf(picture.get());
+  ASSERT_TRUE(state.uncompressed);
+  EXPECT_EQ(state.uncompressed->colorSpace, colorspace::kNone);
+  EXPECT_EQ(state.uncompressed->width, 320);
+  EXPECT_EQ(state.uncompressed->height, 240);
+  EXPECT_EQ(state.uncompressed->strides[0], static_cast<LONG>(payload.size() + 8));
+  EXPECT_DOUBLE_EQ(TimingOf(picture.get()).time, 40.0);
+  ComPtr<IMediaData> data;
+  ASSERT_EQ(picture.QueryTo(IID_IMediaData, data), S_OK);
+  LONG type = 0;
+  EXPECT_EQ(data->get_MediaType(&type), S_OK);
+  EXPECT_EQ(type, 201);
+
+  // Nothing waits twice; an empty frame gives nothing.
+  ComPtr<IUnknown> none;
+  EXPECT_EQ(codec->PopFrame(none.put()), S_FALSE);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(codec->PushFrame(0, CompressedFrame({}, s263).get()), S_FALSE);
+  EXPECT_EQ(codec->PopFrame(none.put()), S_FALSE);
+
+  // A frame of another FourCC reaches a decoder for that FourCC.
+  const LONG vp6 = FourCC("VP6F");
+  EXPECT_EQ(codec->PushFrame(0, CompressedFrame({7}, vp6).get()), S_OK);
+  ASSERT_EQ(codec->PopFrame(picture.put()), S_OK);
+  EXPECT_EQ(BytesOf(picture.get()), ReferencePicture(vp6, {7}));
+
+  EXPECT_EQ(codec->StopDecoding(), S_OK);
+  EXPECT_EQ(CodecState(codec.get()), 0);
+  EXPECT_EQ(codec->PushFrame(0, CompressedFrame(payload, s263).get()), E_UNEXPECTED);
+}
+
+TEST_F(VideoCodecTest, HostTargetOnTheTransformAppliesToDecodedPictures) {
+  ComPtr<IVideoCodec> codec = Codec(FourCC("S263"), 16, 16, 25.0);
+  ComPtr<IUnknown> unknown;
+  ASSERT_EQ(codec->get_FrameTransform(unknown.put()), S_OK);
+  ComPtr<IVideoFrameTransform> transform;
+  ASSERT_EQ(unknown.QueryTo(IID_IVideoFrameTransform, transform), S_OK);
+  ComPtr<IVideoFormat> target = Create<IVideoFormat>(CLSID_VideoFormat, IID_IVideoFormat);
+  ASSERT_EQ(target->put_ColorSpace(colorspace::kBgr24), S_OK);
+  ASSERT_EQ(transform->put_TargetFormat(target.get()), S_OK);
+  ASSERT_EQ(codec->StartDecoding(), S_OK);
+  // The reference decoder's pictures have no pixel layout, so the conversion refuses them.
+  const ComPtr<IUnknown> frame = CompressedFrame({1, 2}, FourCC("S263"));
+  EXPECT_EQ(codec->PushFrame(0, frame.get()), E_INVALIDARG);
+  ASSERT_EQ(transform->put_TargetFormat(nullptr), S_OK);
+  EXPECT_EQ(codec->PushFrame(0, frame.get()), S_OK);
+}
+
+TEST_F(VideoCodecTest, EncodesI420AtTheFormatSizeWithTheFormatsFourCC) {
+  const LONG flv1 = FourCC("FLV1");
+  ComPtr<IVideoCodec> codec = Codec(flv1, 4, 2, 25.0);
+  ASSERT_EQ(codec->StartEncoding(), S_OK);
+  EXPECT_EQ(CodecState(codec.get()), 1);
+  const Bytes planes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(codec->PushFrame(0, UncompressedFrame(colorspace::kI420, 4, 2, planes, {}, {80.0, 40.0}).get()), S_OK);
+  ComPtr<IUnknown> out;
+  ASSERT_EQ(codec->PopFrame(out.put()), S_OK);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(BytesOf(out.get()), planes);
+  const medialib::ObjectState state = StateOf(out.get());
+  ASSERT_TRUE(state.compressed);
+  EXPECT_EQ(state.compressed->fourCC, flv1);
+  EXPECT_EQ(KeyFlag(out.get()), 1);
+  EXPECT_DOUBLE_EQ(TimingOf(out.get()).time, 80.0);
+  EXPECT_DOUBLE_EQ(TimingOf(out.get()).duration, 40.0);
+
+  // Mid-grey 24-bit input, converted first: Y 126, U and V 128 by the BT.601 formulas.
+  EXPECT_EQ(codec->PushFrame(0, UncompressedFrame(colorspace::kBgr24, 4, 2, Bytes(24, 128)).get()), S_OK);
+  ASSERT_EQ(codec->PopFrame(out.put()), S_OK);
+  EXPECT_EQ(BytesOf(out.get()), Concat(Bytes(8, 126), Bytes(4, 128)));
+  // Only uncompressed frames are encoded.
+  EXPECT_EQ(codec->PushFrame(0, CompressedFrame({1}, flv1).get()), E_NOINTERFACE);
+  EXPECT_EQ(codec->StopEncoding(), S_OK);
+  EXPECT_EQ(CodecState(codec.get()), 0);
+}
+
+TEST_F(VideoCodecTest, KeyFramesEveryTwoSecondsOrAtTheFormatsIntervalAndWhenForced) {
+  // 1.5 frames a second: one key frame every 3 frames, counted again from a forced one.
+  ComPtr<IVideoCodec> codec = Codec(FourCC("FLV1"), 2, 2, 1.5);
+  ASSERT_EQ(codec->StartEncoding(), S_OK);
+  EXPECT_EQ(KeyFlags(codec.get(), 8, {4}), (std::vector<LONG>{1, 2, 2, 1, 1, 2, 2, 1}));
+
+  // A codec format with its own interval of 2.
+  ComPtr<ICodecVideoFormat> format = Create<ICodecVideoFormat>(CLSID_CodecVideoFormat, IID_ICodecVideoFormat);
+  ASSERT_EQ(format->SetDefaults(), S_OK);
+  ASSERT_EQ(format->put_Width(2), S_OK);
+  ASSERT_EQ(format->put_Height(2), S_OK);
+  StateOf(format.get()).codec->keyFrameInterval = 2;
+  ASSERT_EQ(codec->put_Format(format.get()), S_OK);
+  ASSERT_EQ(codec->StartEncoding(), S_OK);
+  EXPECT_EQ(KeyFlags(codec.get(), 5), (std::vector<LONG>{1, 2, 1, 2, 1}));
+}
+
+TEST_F(VideoCodecTest, RefusesWhatItCannotUse) {
+  ComPtr<IVideoCodec> codec = Codec(FourCC("FLV1"), 0, 240, 25.0);
+  EXPECT_EQ(codec->StartEncoding(), E_INVALIDARG);
+  EXPECT_EQ(CodecState(codec.get()), 0);
+  for (LONG kind : {1, 269, 301, -1}) EXPECT_EQ(codec->put_CodecKind(kind), E_INVALIDARG) << kind;
+  ComPtr<IUnknown> sound = SoundBuffer({});
+  EXPECT_EQ(codec->put_Format(sound.get()), E_NOINTERFACE);
+  ASSERT_EQ(codec->StartDecoding(), S_OK);
+  EXPECT_EQ(codec->PushFrame(2, CompressedFrame({1}, 0).get()), E_INVALIDARG);
+  EXPECT_EQ(codec->PushFrame(0, sound.get()), E_NOINTERFACE);
+}
+
+TEST_F(VideoCodecTest, FormatIsTheCodecsOwnAndTakesACopyOfWhatItIsGiven) {
+  ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec, IID_IVideoCodec);
+  ComPtr<IUnknown> first, second;
+  ASSERT_EQ(codec->get_Format(first.put()), S_OK);
+  ASSERT_EQ(codec->get_Format(second.put()), S_OK);
+  EXPECT_EQ(first.get(), second.get());
+  ComPtr<IVideoFormat> own;
+  ASSERT_EQ(first.QueryTo(IID_IVideoFormat, own), S_OK);
+  LONG kind = 0;
+  EXPECT_EQ(own->get_CodecKind(&kind), S_OK);
+  EXPECT_EQ(kind, 270);
+
+  ComPtr<IVideoFormat> given = Create<IVideoFormat>(CLSID_H263VideoFormat, IID_IVideoFormat);
+  ASSERT_EQ(given->put_Width(176), S_OK);
+  ASSERT_EQ(codec->put_Format(given.get()), S_OK);
+  ASSERT_EQ(given->put_Width(352), S_OK);
+  LONG width = 0;
+  EXPECT_EQ(own->get_Width(&width), S_OK);
+  EXPECT_EQ(width, 176);
+}
+
+}  // namespace
+}  // namespace telo::test
