@@ -2,6 +2,7 @@
 
 #include "codec/CExternalCodecEnum.h"
 #include "component/ComponentLock.h"
+#include "component/FourCC.h"
 #include "component/MediaObjectFactory.h"
 #include "server/TypeInfo.h"
 
@@ -9,10 +10,6 @@ namespace telo::component {
 
 namespace {
 
-constexpr DWORD kFourCCH263 = 0x33363248;  // "H263"
-constexpr DWORD kFourCCVP60 = 0x30365056;  // "VP60"
-constexpr DWORD kFourCCVP61 = 0x31365056;  // "VP61"
-constexpr DWORD kFourCCVP62 = 0x32365056;  // "VP62"
 constexpr int32_t kOfferedAudioTags[] = {1, 17, 85};  // PCM, IMA ADPCM, MP3
 
 template <typename T>

@@ -147,26 +147,33 @@ class CFLVFile3 : public IFLVFile3,
   void SpreadVideoEvenly(double duration);
   static void CompleteGaps(TagIndex& index);
   int32_t SetUpVideoDecoding() noexcept;
-  int32_t SetUpAudioDecoding() noexcept;
+  void SetUpAudioDecoding();
   void ConfigureVideoCodec();
-  void ProbeDecodedAudio() noexcept;
+  void ConfigureAudioDecoder(const PcmDescription& input) noexcept;
+  bool ProbeDecodedAudio() noexcept;
   void DescribeAudioFormat();
 
   // Reading (CFLVFile3Reading.cpp).
+  struct IndexPosition {
+    int64_t entry = 0;
+    double start = 0.0;  // ms
+  };
   bool ReadTagAt(uint64_t offset, CFLV_TemplateData& tag);
+  void ReadNextVideoFrame(IUnknown** pVideo);
   ComPtr<IMediaData> DecodeVideoTag(const CFLV_TemplateData& tag);
   double VideoFrameDuration(int64_t index) const;
-  double DistanceToNext(const TagIndex& index, int64_t entry) const;
+  double FrameRateOrDefault() const noexcept;
   HRESULT ReadAudioTag(int64_t index, ComPtr<IAudioData>& compressed);
   HRESULT DecodeNextAudioTag(ComPtr<IAudioData>& decoded);
+  size_t SampleFrameBytes() const noexcept;
   size_t BuildPcmFormat(PcmFormat::Header& header) const;
   void ReadAudioSamplesInto(LONG nSamples, ComPtr<IAudioData>& delivered);
   size_t TakePendingBytes(BYTE* out, size_t want) noexcept;
-  size_t TakeDecodedBytes(BYTE* out, size_t want, size_t headerLength);
+  size_t TakeDecodedBytes(BYTE* out, size_t want);
   void HoldBack(const BYTE* bytes, size_t count);
+  static IndexPosition EntryAt(const TagIndex& index, double time);
   void SeekVideo(double time);
   void SeekAudio(double time);
-  double FrameRateOrDefault() const noexcept;
 
   server::CConnectionPointSet m_connectionPoints;
 
