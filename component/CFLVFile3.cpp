@@ -4,6 +4,7 @@
 #include "component/ComponentLock.h"
 #include "component/FourCC.h"
 #include "component/MediaObjectFactory.h"
+#include "server/ErrorReporting.h"
 #include "server/TypeInfo.h"
 
 namespace telo::component {
@@ -164,8 +165,9 @@ HRESULT CFLVFile3::get_Status(LONG* pVal) {
 
 HRESULT CFLVFile3::CloseFile() {
   const ComponentLock lock(m_mutex.get());
+  const int32_t failure = CloseOutput();
   CloseInput();
-  return S_OK;
+  return server::ReportError(failure);
 }
 
 // Members of the template interface this component does not use.

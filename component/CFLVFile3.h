@@ -175,6 +175,27 @@ class CFLVFile3 : public IFLVFile3,
   void SeekVideo(double time);
   void SeekAudio(double time);
 
+  // Writing (CFLVFile3Writing.cpp). The Write*Frame and Write*Object steps answer a row of
+  // the error table (0: none).
+  struct WriteSetup;
+  struct FrameTimes;
+  void CloseKeepingSetup();
+  void StartFile(BSTR fileName);
+  void StartVideoEncoder();
+  void StartAudioEncoder();
+  bool WritesVp6() const noexcept;
+  bool WriteMetadataTag();
+  bool WriteVideoTag(const BYTE* payload, int32_t length, int32_t keyFlag, double time);
+  bool WriteAudioTag(const BYTE* payload, int32_t length, double time);
+  int32_t WriteVideoFrame(IUnknown& video) noexcept;
+  bool WriteCompressedFrame(IMediaData& frame, double duration);
+  bool WriteUncompressedFrame(IMediaData& frame, const FrameTimes& times);
+  ComPtr<IUnknown> EncodeSlot(IMediaData& frame);
+  bool WriteEncodedFrame(IUnknown& encoded);
+  int32_t WriteAudioObject(IUnknown& audio) noexcept;
+  // The writing half of CloseFile: the final record, the file closed, the encoder stopped.
+  int32_t CloseOutput() noexcept;
+
   server::CConnectionPointSet m_connectionPoints;
 
   // General state.

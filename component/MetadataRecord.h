@@ -1,0 +1,28 @@
+// The onMetaData record of a written file: nine numbers in a fixed order. Every value is
+// an eight-byte AMF0 number whatever it holds, so the body is always 205 bytes and the
+// record written at closing overwrites the provisional one in place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "format/CFLV_ScriptData.h"
+
+namespace telo::component {
+
+struct MetadataRecord {
+  static constexpr int32_t kBodySize = 205;
+
+  double durationSeconds = 0.0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t videoDataRate = 0;  // bits per second
+  double frameRate = 0.0;
+  int32_t videoCodecId = 2;
+  int32_t audioDataRate = 0;  // bits per second
+
+  // Raises E_OUTOFMEMORY.
+  std::unique_ptr<CFLV_ScriptData> Build() const;
+};
+
+}  // namespace telo::component
