@@ -86,7 +86,7 @@ bool KnownDecoderTag(uint16_t tag) {
   return tag == kWaveFormatPcm || tag == kWaveFormatAdpcm || tag == kWaveFormatMp3;
 }
 
-class AudioCodec : public server::ObjectRoot, public DispatchStub<IAudioCodec>, private LiveObject {
+class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec>, private LiveObject {
  public:
   explicit AudioCodec(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 

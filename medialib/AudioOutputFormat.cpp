@@ -7,7 +7,7 @@
 namespace telo::medialib {
 namespace {
 
-class AudioOutputFormat : public server::ObjectRoot, public DispatchStub<IAudioOutputFormat>, private LiveObject {
+class AudioOutputFormat : public server::ObjectRoot, public LibraryDispatch<IAudioOutputFormat>, private LiveObject {
  public:
   explicit AudioOutputFormat(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 

@@ -19,7 +19,7 @@ HRESULT CopyFormatState(const ObjectState& to, IMediaFormat* source) noexcept;
 // Primary is the interface handed out for IMediaFormat and IDispatch.
 template <typename Derived, typename Primary, typename... More>
 class FormatImpl : public server::ObjectRoot,
-                   public DispatchStub<Primary, More...>,
+                   public LibraryDispatch<Primary, More...>,
                    public IMediaObjectState,
                    private LiveObject {
  public:

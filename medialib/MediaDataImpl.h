@@ -11,7 +11,7 @@ namespace telo::medialib {
 
 template <typename Interface>
 class MediaDataImpl : public server::ObjectRoot,
-                      public DispatchStub<Interface>,
+                      public LibraryDispatch<Interface>,
                       public IMediaObjectState,
                       private LiveObject {
  public:

@@ -40,4 +40,13 @@ HRESULT ReadDataBuffer(IUnknown* object, DataBuffer* buffer) noexcept {
   return S_OK;
 }
 
+HRESULT LoadLibraryTypeInfo(REFIID iid, ITypeInfo** info) noexcept {
+  *info = nullptr;
+  // Registered for its own locale only; LoadRegTypeLib does not fall back to it.
+  constexpr LCID kLibraryLocale = 0x409;
+  ComPtr<ITypeLib> library;
+  TELO_RETURN_IF_FAILED(LoadRegTypeLib(LIBID_TeloMedia, 1, 0, kLibraryLocale, library.put()));
+  return library->GetTypeInfoOfGuid(iid, info);
+}
+
 }  // namespace telo::medialib

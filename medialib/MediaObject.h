@@ -1,10 +1,11 @@
-// What every object of the library shares: the live count, the IDispatch members and the
+// What every object of the library shares: the live count, late binding and the
 // private interface through which the library's objects reach each other's fields.
 #pragma once
 
 #include <array>
 
 #include "TeloMedia.h"
+#include "platform/HResult.h"
 #include "platform/Resources.h"
 #include "platform/win.h"
 
@@ -107,28 +108,56 @@ class LiveObject {
   ~LiveObject();
 };
 
-// The library's type library registers with its own server, which comes later; until
-// then late binding finds no type information and no names.
-template <typename... Interfaces>
-class DispatchStub : public Interfaces... {
+// The type information of one of the library's interfaces, from its registered type
+// library (TeloMedia 1.0). Fails where that is not registered, always natively: the
+// stand-in reads no type libraries.
+HRESULT LoadLibraryTypeInfo(REFIID iid, ITypeInfo** info) noexcept;
+
+// IDispatch for late binding, through ITypeInfo::Invoke on Primary's type information,
+// loaded on first use. Without the registered type library it offers no type information
+// and no names (E_NOTIMPL).
+template <typename Primary, typename... More>
+class LibraryDispatch : public Primary, public More... {
  public:
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     if (!count) return E_POINTER;
-    *count = 0;
+    ComPtr<ITypeInfo> info;
+    *count = SUCCEEDED(TypeInfo(info)) ? 1 : 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
     if (!info) return E_POINTER;
     *info = nullptr;
-    return E_NOTIMPL;
+    if (index != 0) return DISP_E_BADINDEX;
+    ComPtr<ITypeInfo> found;
+    TELO_RETURN_IF_FAILED(TypeInfo(found));
+    *info = found.detach();
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    ComPtr<ITypeInfo> info;
+    TELO_RETURN_IF_FAILED(TypeInfo(info));
+    return info->GetIDsOfNames(names, count, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* exception, UINT* argumentError) override {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    ComPtr<ITypeInfo> info;
+    TELO_RETURN_IF_FAILED(TypeInfo(info));
+    return info->Invoke(static_cast<Primary*>(this), id, flags, params, result, exception, argumentError);
   }
 
  protected:
-  ~DispatchStub() = default;
+  ~LibraryDispatch() = default;
+
+ private:
+  HRESULT TypeInfo(ComPtr<ITypeInfo>& info) noexcept {
+    if (!m_typeInfo && FAILED(LoadLibraryTypeInfo(__uuidof(Primary), m_typeInfo.put()))) return E_NOTIMPL;
+    info = m_typeInfo;
+    return S_OK;
+  }
+  ComPtr<ITypeInfo> m_typeInfo;
 };
 
 }  // namespace telo::medialib

@@ -58,7 +58,7 @@ HRESULT NewCompressedFrame(const EncodedFrame& encoded, LONG fourCC, IMediaData*
   return frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(output));
 }
 
-class VideoCodec : public server::ObjectRoot, public DispatchStub<IVideoCodec>, private LiveObject {
+class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec>, private LiveObject {
  public:
   explicit VideoCodec(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 

@@ -14,7 +14,7 @@ bool KnownTarget(LONG colorSpace) {
 }
 
 class VideoFrameTransform : public server::ObjectRoot,
-                            public DispatchStub<IVideoFrameTransform>,
+                            public LibraryDispatch<IVideoFrameTransform>,
                             public IMediaObjectState,
                             private LiveObject {
  public:

@@ -4,21 +4,21 @@
 
 namespace telo::test {
 
-std::unique_ptr<MediaLibModule> MediaLibTest::s_module;
+std::unique_ptr<MediaLibModule> ModuleFixture::s_module;
 
-void MediaLibTest::SetUpTestSuite() {
+void ModuleFixture::RegisterModule(const char* path) {
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-  s_module = std::make_unique<MediaLibModule>(TELO_MEDIALIB_REFERENCE_MODULE);
+  s_module = std::make_unique<MediaLibModule>(path);
 }
 
-void MediaLibTest::TearDownTestSuite() {
+void ModuleFixture::TearDownTestSuite() {
   s_module.reset();
   CoUninitialize();
 }
 
-void MediaLibTest::SetUp() { ASSERT_TRUE(s_module->Registered()); }
+void ModuleFixture::SetUp() { ASSERT_TRUE(s_module && s_module->Registered()); }
 
-void MediaLibTest::TearDown() { EXPECT_EQ(s_module->LiveObjects(), 0); }
+void ModuleFixture::TearDown() { EXPECT_EQ(s_module->LiveObjects(), 0); }
 
 namespace {
 

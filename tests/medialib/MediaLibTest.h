@@ -21,31 +21,38 @@ constexpr LONG FourCC(const char (&text)[5]) {
                            static_cast<uint32_t>(BYTE(text[2])) << 16 | static_cast<uint32_t>(BYTE(text[3])) << 24);
 }
 
-// One apartment and the registered module for each test program; after every test no object
+// CoCreateInstance with every context as IUnknown, OleRun, then the query, as callers make
+// the library's objects.
+template <typename I>
+ComPtr<I> Create(REFCLSID clsid, REFIID iid) {
+  ComPtr<IUnknown> unknown;
+  ComPtr<I> object;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.put_void()), S_OK);
+  if (!unknown) return object;
+  EXPECT_EQ(OleRun(unknown.get()), S_OK);
+  EXPECT_EQ(unknown.QueryTo(iid, object), S_OK);
+  return object;
+}
+
+// One apartment and one registered module for each test suite; after every test no object
 // of the module is alive.
-class MediaLibTest : public ::testing::Test {
+class ModuleFixture : public ::testing::Test {
  protected:
-  static void SetUpTestSuite();
+  static void RegisterModule(const char* path);
   static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
   static MediaLibModule& Module() { return *s_module; }
 
-  // CoCreateInstance with every context as IUnknown, OleRun, then the query.
-  template <typename I>
-  static ComPtr<I> Create(REFCLSID clsid, REFIID iid) {
-    ComPtr<IUnknown> unknown;
-    ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.put_void()), S_OK);
-    if (!unknown) return object;
-    EXPECT_EQ(OleRun(unknown.get()), S_OK);
-    EXPECT_EQ(unknown.QueryTo(iid, object), S_OK);
-    return object;
-  }
-
  private:
   static std::unique_ptr<MediaLibModule> s_module;
+};
+
+// The reference module.
+class MediaLibTest : public ModuleFixture {
+ protected:
+  static void SetUpTestSuite() { RegisterModule(TELO_MEDIALIB_REFERENCE_MODULE); }
 };
 
 struct Timing {

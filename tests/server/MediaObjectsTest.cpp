@@ -113,7 +113,8 @@ TEST_F(MediaObjectTest, ClassesOutsideTheSliceAreNotMade) {
   EXPECT_EQ(object, nullptr);
 }
 
-TEST_F(MediaObjectTest, DispatchOffersNoTypeInformationYet) {
+// Linked straight into this program the objects find no registered type library.
+TEST_F(MediaObjectTest, DispatchOffersNoTypeInformationWithoutTheRegisteredLibrary) {
   for (const InterfaceCase& c : InterfaceCases()) {
     SCOPED_TRACE(c.name);
     ComPtr<IDispatch> object = Make<IDispatch>(*c.clsid, IID_IDispatch);
@@ -390,7 +391,7 @@ TEST_F(MediaObjectTest, CloneRefusesNull) {
 }
 
 // A format from elsewhere: CopyFrom cannot read its put-only fields.
-class ForeignFormat final : public medialib::DispatchStub<IMediaFormat> {
+class ForeignFormat final : public medialib::LibraryDispatch<IMediaFormat> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     *object = nullptr;
