@@ -4,8 +4,10 @@
 
 #include <functional>
 
+#include "MediaLibModule.h"
 #include "ProgressSink.h"
 #include "ReaderFixture.h"
+#include "ScriptedVideoCodec.h"
 
 namespace telo::test {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 const HRESULT kFileFormatError = static_cast<HRESULT>(0x80040304);
 const HRESULT kVideoUnsupported = static_cast<HRESULT>(0x80040305);
 const HRESULT kCancelled = static_cast<HRESULT>(0x8004030E);
+const HRESULT kVideoCodecMissing = static_cast<HRESULT>(0x80040405);
 
 // The thread's error object: what a failing CFLVFile3 call left there.
 void ExpectErrorObject(const OLECHAR* message) {
@@ -103,6 +106,34 @@ TEST_F(OpeningTest, WithoutTheMediaLibraryNothingOpens) {
   EXPECT_EQ(Open(AudioVideo(4, 0)), kVideoUnsupported);
   ExpectErrorObject(OLESTR("Video format unsupported."));
   EXPECT_EQ(StatusOf(file.get()), 0);
+}
+
+struct CodecCase {
+  const char* name;
+  VideoCodecScript script;
+  HRESULT expected;
+  const OLECHAR* message;
+};
+
+// A codec that hands out no format to fill is a missing codec; one that will not take the
+// format or start decoding does not support the video.
+TEST_F(OpeningTest, VideoCodecSetUpFailuresHaveTheirOwnResults) {
+  const CodecCase cases[] = {
+      {"no format", {E_FAIL, S_OK, S_OK}, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
+      {"format not S_OK", {S_FALSE, S_OK, S_OK}, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
+      {"format refused", {S_OK, E_INVALIDARG, S_OK}, kVideoUnsupported, OLESTR("Video format unsupported.")},
+      {"no decoding", {S_OK, S_OK, S_FALSE}, kVideoUnsupported, OLESTR("Video format unsupported.")},
+      {"all well", {S_OK, S_OK, S_OK}, S_OK, nullptr},
+  };
+  for (const CodecCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptedVideoCodecClass codec(c.script);
+    file = CreateFile3();
+    EXPECT_EQ(Open(AudioVideo(4, 3)), c.expected);
+    if (c.message) ExpectErrorObject(c.message);
+    EXPECT_EQ(StatusOf(file.get()), c.expected == S_OK ? 1 : 0);
+    file.reset();
+  }
 }
 
 TEST_F(OpeningTest, TwoTagsOfEachStreamOpen) {
@@ -252,6 +283,83 @@ TEST_F(OpeningTest, MetadataDurationsStandForAbsentStreams) {
     ASSERT_EQ(Open(flv), S_OK);
     EXPECT_DOUBLE_EQ(c.video ? AudioDuration() : VideoDuration(), c.otherDuration);
     EXPECT_DOUBLE_EQ(c.video ? VideoDuration() : AudioDuration(), c.video ? 120.0 : 60.0);
+  }
+}
+
+struct FrameSizeCase {
+  const char* name;
+  std::vector<std::vector<ScriptItem>> scripts;
+  LONG width, height;
+};
+
+TEST_F(OpeningTest, MetadataFrameSizeOrTheDefault) {
+  const FrameSizeCase cases[] = {
+      {"none", {}, 320, 240},
+      {"stated", {{{"width", 640.0}, {"height", 480.5}}}, 640, 480},
+      {"below 1 counts as none", {{{"width", 0.5}, {"height", -3.0}}}, 320, 240},
+      {"1 is kept", {{{"width", 1.0}, {"height", 1.0}}}, 1, 1},
+      {"the later tag wins", {{{"width", 100.0}}, {{"width", 200.0}, {"height", 150.0}}}, 200, 150},
+      {"not a number", {{{"width", true}, {"height", std::string("480")}}}, 320, 240},
+  };
+  for (const FrameSizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    file = CreateFile3();
+    FlvBuilder flv;
+    for (const auto& items : c.scripts) flv.Script(items);
+    for (uint32_t i = 0; i < 3; ++i) flv.Video(40 * i, Pattern(10, 1), i == 0 ? 1 : 2);
+    ASSERT_EQ(Open(flv), S_OK);
+    ComPtr<IUnknown> copy;
+    ASSERT_EQ(file->get_videoFormat(copy.put()), S_OK);
+    ComPtr<IVideoFormat> format;
+    ASSERT_EQ(copy.QueryTo(IID_IVideoFormat, format), S_OK);
+    LONG width = 0, height = 0, fourcc = 0;
+    double rate = 0;
+    EXPECT_EQ(format->get_Width(&width), S_OK);
+    EXPECT_EQ(format->get_Height(&height), S_OK);
+    EXPECT_EQ(format->get_FourCC(&fourcc), S_OK);
+    EXPECT_EQ(format->get_FrameRate(&rate), S_OK);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(fourcc, 0x33363253);  // "S263"
+    EXPECT_DOUBLE_EQ(rate, 25.0);
+  }
+}
+
+struct SoundFormatCase {
+  const char* name;
+  AudioHeader header;
+  LONG formatTag, sampleRate, channels, bits;
+};
+
+// The audio format names the file's sound; rate, channels and bits are the decoded PCM's.
+TEST_F(OpeningTest, AudioFormatDescribesTheSound) {
+  const SoundFormatCase cases[] = {
+      {"PCM", PcmAudio(3), 1, 44100, 2, 16},
+      {"little-endian PCM", {3, 1, 1, 0}, 1, 11025, 1, 16},
+      {"ADPCM", {1, 2, 1, 1}, 2, 22050, 2, 16},
+      {"MP3", {2, 0, 0, 0}, 85, 5500, 1, 8},
+  };
+  for (const SoundFormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    file = CreateFile3();
+    FlvBuilder flv;
+    for (uint32_t i = 0; i < 3; ++i) flv.Audio(20 * i, std::vector<uint8_t>(16, 1), c.header);
+    ASSERT_EQ(Open(flv), S_OK);
+    ComPtr<IUnknown> copy;
+    ASSERT_EQ(file->get_audioFormat(copy.put()), S_OK);
+    ComPtr<IAudioFormat> format;
+    ASSERT_EQ(copy.QueryTo(IID_IAudioFormat, format), S_OK);
+    LONG rate = 0, channels = 0, bits = 0;
+    EXPECT_EQ(format->get_SampleRate(&rate), S_OK);
+    EXPECT_EQ(format->get_Channels(&channels), S_OK);
+    EXPECT_EQ(format->get_BitsPerSample(&bits), S_OK);
+    EXPECT_EQ(StateOf(format.get()).audio->formatTag, c.formatTag);
+    EXPECT_EQ(rate, c.sampleRate);
+    EXPECT_EQ(channels, c.channels);
+    EXPECT_EQ(bits, c.bits);
+    const Sound sound = ReadSamples(2);
+    ASSERT_TRUE(sound.present);
+    EXPECT_EQ(sound.pcm.size(), static_cast<size_t>(2 * channels * bits / 8));
   }
 }
 

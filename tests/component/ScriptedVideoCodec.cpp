@@ -1,0 +1,96 @@
+#include "ScriptedVideoCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace telo::test {
+
+namespace {
+
+class ScriptedVideoCodec final : public IVideoCodec {
+ public:
+  explicit ScriptedVideoCodec(const VideoCodecScript& script) : m_script(script) {
+    EXPECT_EQ(CoCreateInstance(CLSID_VideoFormat, nullptr, CLSCTX_ALL, IID_IVideoFormat, m_format.put_void()), S_OK);
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    *object = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IVideoCodec) return E_NOINTERFACE;
+    *object = static_cast<IVideoCodec*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_State(LONG* state) override {
+    *state = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_CodecKind(LONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE StartEncoding() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE StopEncoding() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE StartDecoding() override { return m_script.startDecoding; }
+  HRESULT STDMETHODCALLTYPE StopDecoding() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PushFrame(LONG, IUnknown*) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE PopFrame(IUnknown** frame) override {
+    *frame = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE get_Format(IUnknown** format) override {
+    *format = nullptr;
+    if (FAILED(m_script.getFormat)) return m_script.getFormat;
+    m_format->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(format));
+    return m_script.getFormat;
+  }
+  HRESULT STDMETHODCALLTYPE put_Format(IUnknown*) override { return m_script.putFormat; }
+  HRESULT STDMETHODCALLTYPE get_FrameTransform(IUnknown** transform) override {
+    *transform = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  ~ScriptedVideoCodec() = default;
+
+  ULONG m_refs = 1;
+  VideoCodecScript m_script;
+  ComPtr<IVideoFormat> m_format;
+};
+
+}  // namespace
+
+ScriptedVideoCodecClass::ScriptedVideoCodecClass(const VideoCodecScript& script) : m_script(script) {
+  EXPECT_EQ(CoRegisterClassObject(CLSID_VideoCodec, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie), S_OK);
+}
+
+ScriptedVideoCodecClass::~ScriptedVideoCodecClass() { EXPECT_EQ(CoRevokeClassObject(m_cookie), S_OK); }
+
+HRESULT ScriptedVideoCodecClass::QueryInterface(REFIID iid, void** object) {
+  *object = nullptr;
+  if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+  *object = static_cast<IClassFactory*>(this);
+  return S_OK;
+}
+
+HRESULT ScriptedVideoCodecClass::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  IVideoCodec* codec = new ScriptedVideoCodec(m_script);
+  const HRESULT hr = codec->QueryInterface(iid, object);
+  codec->Release();
+  return hr;
+}
+
+}  // namespace telo::test
