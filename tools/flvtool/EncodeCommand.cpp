@@ -1,0 +1,64 @@
+#include "tools/flvtool/EncodeCommand.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "tools/flvtool/Arguments.h"
+#include "tools/flvtool/DecimalText.h"
+#include "tools/flvtool/EncodeLoop.h"
+#include "tools/flvtool/FlvEncoder.h"
+#include "tools/flvtool/ToolError.h"
+
+namespace telo::flvtool {
+namespace {
+
+EncodeSettings ParseSettings(const Arguments& a) {
+  EncodeSettings settings;
+  settings.fourCC = a.Value("fourcc").value_or(settings.fourCC);
+  if (settings.fourCC != "H263" && settings.fourCC != "VP60" && settings.fourCC != "VP61" && settings.fourCC != "VP62")
+    ThrowUsage("--fourcc takes H263, VP60, VP61 or VP62");
+  settings.videoBitRate = a.Integer("bitrate", settings.videoBitRate, 10000, 100000000);
+  settings.audioBitRate = a.Integer("audio-bitrate", settings.audioBitRate, 8000, 320000);
+  settings.frameRate = a.Number("rate", settings.frameRate, 1.0, 120.0);
+  return settings;
+}
+
+// Video from the first input that has it, sound from the first that has it.
+MediaInput* FirstWith(const std::vector<std::unique_ptr<MediaInput>>& inputs, bool video) {
+  for (const auto& input : inputs) {
+    if (video ? input->Video().has_value() : input->Audio().has_value()) return input.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int EncodeCommand::Run(const std::vector<std::string>& args) {
+  const Arguments a = Arguments::Parse(args, {{"output", true, "o"},
+                                              {"fourcc", true, ""},
+                                              {"bitrate", true, ""},
+                                              {"audio-bitrate", true, ""},
+                                              {"rate", true, ""}});
+  a.ExpectPositionals(1, 2, "one or two inputs: flvtool encode INPUT [INPUT2] -o OUT.flv [options]");
+  const std::string output = a.Required("output");
+  const EncodeSettings settings = ParseSettings(a);
+  std::vector<std::unique_ptr<MediaInput>> inputs;
+  for (const std::string& path : a.Positionals()) inputs.push_back(OpenMediaInput(path));
+  MediaInput* video = FirstWith(inputs, true);
+  MediaInput* audio = FirstWith(inputs, false);
+  for (const auto& input : inputs) {
+    if (input.get() != video) input->DropVideo();
+    if (input.get() != audio) input->DropAudio();
+  }
+  FlvComponent component;
+  FlvEncoder encoder(component, output, video ? video->Video() : std::nullopt, audio ? audio->Audio() : std::nullopt,
+                     settings);
+  const EncodeReport report = EncodeLoop::Run(video, audio, encoder);
+  encoder.Close();
+  std::printf("%s: %lld picture(s) in, %s fps, %lld sound block(s) in\n", output.c_str(),
+              static_cast<long long>(report.pictures), DecimalText(encoder.FrameRate()).c_str(),
+              static_cast<long long>(report.soundBlocks));
+  return 0;
+}
+
+}  // namespace telo::flvtool

@@ -1,0 +1,60 @@
+// CFLVFile3 as a host drives it: created by its ProgID, called through
+// ITeloVideoFileTemplate, with the tool's event sink connected; every failure becomes a
+// ToolError carrying the component's own message.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "TeloFLVFile3.h"
+#include "TeloMedia.h"
+#include "platform/Resources.h"
+#include "tools/flvtool/EventConnection.h"
+#include "tools/flvtool/EventSink.h"
+
+namespace telo::flvtool {
+
+struct PictureSize {
+  LONG width = 0;
+  LONG height = 0;
+};
+
+class FlvComponent {
+ public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloFLVFile3.TeloFLVFile3.1");
+
+  explicit FlvComponent(EventSink::Progress progress = {});
+
+  ITeloVideoFileTemplate* operator->() const noexcept { return m_file.get(); }
+  ITeloVideoFileTemplate* Get() const noexcept { return m_file.get(); }
+  const EventSink& Sink() const noexcept { return *m_sink.get(); }
+
+  void Open(const std::string& path);
+  void Create(const std::string& path);  // CreateFileA, then checks that writing started
+  void Close();
+  void Seek(double ms);
+
+  // Null at the end of the stream and for a frame that failed to decode.
+  ComPtr<IMediaData> ReadVideo();
+  ComPtr<IMediaData> ReadAudio(double ms);
+
+  LONG Status() const;
+  LONG VideoTracks() const;
+  LONG AudioTracks() const;
+  double VideoTime() const;
+  double AudioTime() const;
+  double VideoDuration() const;
+  double AudioDuration() const;
+  // Copies of the held formats; null when the component holds none.
+  ComPtr<IVideoFormat> VideoFormat() const;
+  ComPtr<IAudioFormat> AudioFormat() const;
+  // From the video format; 0 x 0 without one.
+  PictureSize VideoPictureSize() const;
+
+ private:
+  ComPtr<ITeloVideoFileTemplate> m_file;
+  ComPtr<EventSink> m_sink;
+  std::unique_ptr<EventConnection> m_connection;
+};
+
+}  // namespace telo::flvtool

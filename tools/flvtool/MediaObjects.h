@@ -1,0 +1,24 @@
+// Objects of the media library that the tool makes itself, created through COM by class
+// identifier as the component makes them.
+#pragma once
+
+#include <cstdint>
+
+#include "TeloMedia.h"
+#include "platform/Resources.h"
+#include "tools/flvtool/I420Picture.h"
+
+namespace telo::flvtool {
+
+class MediaObjects {
+ public:
+  template <typename Interface>
+  static ComPtr<Interface> Create(REFCLSID clsid, REFIID iid, const char* className);
+
+  // An UncompressedVideoFrame holding the picture as I420, its strides set per plane.
+  static ComPtr<IMediaData> Picture(const I420Picture& picture, double timeMs, double durationMs);
+  // An AudioData object: a WAVEFORMATEX for 16-bit PCM, then the interleaved samples.
+  static ComPtr<IMediaData> Sound(const int16_t* samples, size_t count, int sampleRate, int channels, double timeMs);
+};
+
+}  // namespace telo::flvtool

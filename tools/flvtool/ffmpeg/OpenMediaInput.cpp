@@ -1,0 +1,9 @@
+// Native builds read every input through libavformat.
+#include "tools/flvtool/MediaInput.h"
+#include "tools/flvtool/ffmpeg/FfmpegInput.h"
+
+namespace telo::flvtool {
+
+std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path) { return std::make_unique<FfmpegInput>(path); }
+
+}  // namespace telo::flvtool
