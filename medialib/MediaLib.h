@@ -60,7 +60,11 @@
 //   = the compressed stream's bits per second. Encoding: the target's rate and channels,
 //   bits 0 (MP3 has none), DataRate = the target bit rate in bits per second.
 //   Mp3Flag1..6 of the target format: 1 constant bit rate (off: average bit rate),
-//   2 copyright bit, 3 joint stereo, 4 original bit, 5 private bit, 6 bit reservoir.
+//   2 copyright bit, 3 joint stereo, 4 original bit, 5 private bit, 6 bit reservoir. Being
+//   put-only, they are read from this library's formats only; others' count as all off.
+//
+// Formats: a new format object has every field 0 until SetDefaults gives it its class's
+// defaults. AudioFormat's Option is kept and copied but changes nothing.
 //
 // VideoFrameTransform: TargetFormat takes the colour space and size of a video format (0:
 // the input's); null clears it. Transform makes a new UncompressedVideoFrame: the input
