@@ -1,11 +1,46 @@
 #include "codec/CTeloExternalCodec.h"
 
+#include <utility>
+
+#include "codec/CodecError.h"
+#include "codec/MediaCalls.h"
+#include "server/ErrorReporting.h"
 #include "server/TypeInfo.h"
 
 namespace telo::codec {
 namespace {
 
 constexpr LONG kNativeColorSpace = 0x200;  // the 24-bit frames the encoder compresses
+constexpr LONG kExternalCodecKind = 0;     // the only kind of format the object takes
+
+// The edge of the codec operations: error numbers and the media library's own failures
+// alike leave an error object naming the class.
+HRESULT ReportFailure() noexcept {
+  try {
+    throw;
+  } catch (const CodecError& e) {
+    return server::ReportCodecError(e.Number());
+  } catch (...) {
+    return server::SetComErrorInfo(CLSID_CTeloExternalCodec, static_cast<UINT>(kErrorNoObject), GUID_NULL,
+                                   CurrentExceptionToHResult());
+  }
+}
+
+// The caller's own object, shared, when it answers as a codec format; else a copy of the
+// library's own kind filled from it.
+ComPtr<ICodecVideoFormat> SharedOrCopied(const ComPtr<ICodecVideoFormat>& source) {
+  ComPtr<ICodecVideoFormat> format;
+  if (SUCCEEDED(source.QueryTo(IID_ICodecVideoFormat, format)) && format) return format;
+  ComPtr<ICodecVideoFormatAlt> copy;
+  if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormatAlt,
+                              copy.put_void())) ||
+      !copy)
+    ThrowCodecError(kErrorNoObject);
+  ThrowIfFailed(copy->SetDefaults());
+  ThrowIfFailed(copy->CopyFrom(source.get()));
+  if (FAILED(copy.QueryTo(IID_ICodecVideoFormat, format)) || !format) ThrowCodecError(kErrorNoObject);
+  return format;
+}
 
 }  // namespace
 
@@ -19,8 +54,23 @@ void* CTeloExternalCodec::InterfaceFor(REFIID iid) noexcept {
   return nullptr;
 }
 
-// The frame transform and format objects come with the media library.
-HRESULT CTeloExternalCodec::FinalConstruct() noexcept { return S_OK; }
+HRESULT CTeloExternalCodec::FinalConstruct() noexcept {
+  m_transform = CreateRunning<IVideoFrameTransform>(CLSID_VideoFrameTransform, IID_IVideoFrameTransform);
+  if (!m_transform) return server::ReportCodecError(kErrorNoObject);
+  if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormat,
+                              m_format.put_void())) ||
+      !m_format)
+    return server::ReportCodecError(kErrorNoObject);
+  TELO_RETURN_IF_FAILED(m_format->put_CodecKind(kExternalCodecKind));
+  return m_format->put_ColorSpace(kNativeColorSpace);
+}
+
+void CTeloExternalCodec::FinalRelease() noexcept {
+  m_compressor.Stop(m_session);
+  m_decompressor.Stop(m_session);
+  m_format = nullptr;
+  m_transform = nullptr;
+}
 
 HRESULT CTeloExternalCodec::DispatchTypeInfo(ITypeInfo** info) noexcept {
   *info = nullptr;
@@ -59,7 +109,7 @@ HRESULT CTeloExternalCodec::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISP
 
 HRESULT CTeloExternalCodec::get_Status(LONG* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = m_state;
+  *pVal = m_session.state;
   return S_OK;
 }
 
@@ -82,36 +132,99 @@ HRESULT CTeloExternalCodec::ResetCodec() { return S_OK; }
 // Either direction is available only while the object is idle.
 HRESULT CTeloExternalCodec::get_IsEncoderAvailable(VARIANT_BOOL* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = m_state == 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  *pVal = m_session.state == kIdle ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
 HRESULT CTeloExternalCodec::get_IsDecoderAvailable(VARIANT_BOOL* pVal) { return get_IsEncoderAvailable(pVal); }
 
-// The codec operations need the media library; they come with it.
-HRESULT CTeloExternalCodec::StartEncoder() { return E_NOTIMPL; }
-
-HRESULT CTeloExternalCodec::EncodeFrame(LONG, IUnknown*, IUnknown** pCompressed) {
-  if (pCompressed) *pCompressed = nullptr;
-  return E_NOTIMPL;
+HRESULT CTeloExternalCodec::StartEncoder() {
+  try {
+    m_compressor.Start(m_session, m_format.get());
+    return S_OK;
+  } catch (...) {
+    return ReportFailure();
+  }
 }
 
-HRESULT CTeloExternalCodec::StopEncoder() { return E_NOTIMPL; }
-HRESULT CTeloExternalCodec::StartDecoder() { return E_NOTIMPL; }
-
-HRESULT CTeloExternalCodec::DecodeFrame(LONG, IUnknown*, IUnknown** pVideo) {
-  if (pVideo) *pVideo = nullptr;
-  return E_NOTIMPL;
+// While not encoding there is no result, and no failure either.
+HRESULT CTeloExternalCodec::EncodeFrame(LONG, IUnknown* pVideo, IUnknown** pCompressed) {
+  if (!pCompressed) return server::ReportCodecError(kErrorBadArgument);
+  *pCompressed = nullptr;
+  try {
+    const ComPtr<ICompressedVideoFrame> result =
+        m_compressor.Compress(m_session, m_format.get(), m_transform.get(), pVideo);
+    if (result) ThrowIfFailed(HandOut(result, pCompressed));
+    return S_OK;
+  } catch (...) {
+    return ReportFailure();
+  }
 }
 
-HRESULT CTeloExternalCodec::StopDecoder() { return E_NOTIMPL; }
+HRESULT CTeloExternalCodec::StopEncoder() {
+  m_compressor.Stop(m_session);
+  return S_OK;
+}
 
+HRESULT CTeloExternalCodec::StartDecoder() {
+  try {
+    m_decompressor.Start(m_session, m_format.get());
+    return S_OK;
+  } catch (...) {
+    return ReportFailure();
+  }
+}
+
+HRESULT CTeloExternalCodec::DecodeFrame(LONG, IUnknown* pCompressed, IUnknown** pVideo) {
+  if (!pVideo) return server::ReportCodecError(kErrorBadArgument);
+  *pVideo = nullptr;
+  try {
+    const ComPtr<IUncompressedVideoFrame> picture = m_decompressor.Decompress(m_session, m_format.get(), pCompressed);
+    ThrowIfFailed(HandOut(picture, pVideo));
+    return S_OK;
+  } catch (...) {
+    return ReportFailure();
+  }
+}
+
+HRESULT CTeloExternalCodec::StopDecoder() {
+  m_decompressor.Stop(m_session);
+  return S_OK;
+}
+
+// A copy the caller owns: changing it leaves the codec's format alone.
 HRESULT CTeloExternalCodec::get_videoFormat(IUnknown** pVal) {
   if (pVal) *pVal = nullptr;
-  return E_NOTIMPL;
+  if (!pVal || !m_format) return server::ReportCodecError(kErrorBadArgument);
+  ComPtr<IMediaFormat> copy;
+  if (FAILED(m_format->Clone(copy.put())) || !copy) return server::ReportCodecError(kErrorNoObject);
+  const HRESULT hr = HandOut(copy, pVal);
+  return SUCCEEDED(hr) ? S_OK : server::ReportCodecError(kErrorNoObject);
 }
 
-HRESULT CTeloExternalCodec::put_videoFormat(IUnknown*) { return E_NOTIMPL; }
+// The new format takes effect at the next start, whatever the object is doing now.
+HRESULT CTeloExternalCodec::put_videoFormat(IUnknown* value) {
+  try {
+    AdoptFormat(value);
+    return S_OK;
+  } catch (...) {
+    return ReportFailure();
+  }
+}
+
+// Normally the caller's own object is kept and shared, so the colour space put on it
+// changes the caller's object too. A format of another kind leaves the old one in place.
+void CTeloExternalCodec::AdoptFormat(IUnknown* value) {
+  ComPtr<ICodecVideoFormat> source;
+  if (!value || FAILED(value->QueryInterface(IID_ICodecVideoFormat, source.put_void())) || !source)
+    ThrowCodecError(kErrorBadArgument);
+  ComPtr<ICodecVideoFormat> format = SharedOrCopied(source);
+  source = nullptr;
+  if (Read(format.get(), &IVideoFormat::get_CodecKind) != kExternalCodecKind) ThrowCodecError(kErrorBadArgument);
+  m_format = std::move(format);
+  ThrowIfFailed(m_format->put_ColorSpace(kNativeColorSpace));
+  ThrowIfFailed(m_transform->put_TargetFormat(m_format.get()));
+}
 
 HRESULT CTeloExternalCodec::SetAdditionalParam(BSTR, VARIANT) { return S_OK; }
 
@@ -120,7 +233,7 @@ HRESULT CTeloExternalCodec::GetAdditionalParam(BSTR, VARIANT*) { return S_OK; }
 
 HRESULT CTeloExternalCodec::get_FramesCount(LONG* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = m_state != 0 ? static_cast<LONG>(static_cast<uint32_t>(m_frameCounter)) : 0;
+  *pVal = m_session.state != kIdle ? static_cast<LONG>(static_cast<uint32_t>(m_compressor.FrameCounter())) : 0;
   return S_OK;
 }
 

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "TeloFLVFile3.h"
+#include "TeloMedia.h"
+#include "codec/CodecSession.h"
+#include "codec/VfwCompressor.h"
+#include "codec/VfwDecompressor.h"
 #include "platform/Resources.h"
 #include "server/ComObject.h"
 
@@ -19,7 +23,7 @@ class CTeloExternalCodec : public ITeloExternalCodec, public IProvideClassInfo, 
 
   void* InterfaceFor(REFIID iid) noexcept;
   HRESULT FinalConstruct() noexcept;
-  void FinalRelease() noexcept {}
+  void FinalRelease() noexcept;
 
   // IDispatch
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -59,9 +63,13 @@ class CTeloExternalCodec : public ITeloExternalCodec, public IProvideClassInfo, 
  private:
   // ITeloExternalCodec's type information, loaded on first use.
   HRESULT DispatchTypeInfo(ITypeInfo** info) noexcept;
+  void AdoptFormat(IUnknown* value);
 
-  LONG m_state = 0;               // 0 idle, 1 decoding, 2 encoding
-  int64_t m_frameCounter = 0;     // frames compressed since creation
+  CodecSession m_session;             // the open codec and the state it is in
+  VfwCompressor m_compressor;
+  VfwDecompressor m_decompressor;
+  ComPtr<ICodecVideoFormat> m_format;           // chooses the codec and its settings
+  ComPtr<IVideoFrameTransform> m_transform;     // turns input frames into m_format's
   ComPtr<ITypeInfo> m_typeInfo;
 };
 

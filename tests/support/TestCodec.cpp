@@ -55,6 +55,66 @@ void PutLittleEndian(std::vector<BYTE>& bytes, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<BYTE>(value >> shift));
 }
 
+bool CarriesFormats(UINT msg) {
+  switch (msg) {
+    case ICM_COMPRESS_QUERY:
+    case ICM_COMPRESS_BEGIN:
+    case ICM_COMPRESS_GET_FORMAT:
+    case ICM_COMPRESS_GET_SIZE:
+    case ICM_DECOMPRESS_QUERY:
+    case ICM_DECOMPRESS_BEGIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A format's header and colour table, as far as a sane header says.
+std::vector<BYTE> FormatBytesOf(const BITMAPINFOHEADER* header) {
+  if (!header) return {};
+  const size_t bytes = std::min<size_t>(size_t{header->biSize} + 4 * size_t{header->biClrUsed}, 0x10000);
+  const auto* first = reinterpret_cast<const BYTE*>(header);
+  return std::vector<BYTE>(first, first + bytes);
+}
+
+// Reads little-endian 32-bit values from a frame of known length.
+class FrameReader {
+ public:
+  FrameReader(const BYTE* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
+  bool Read32(uint32_t* value) {
+    if (!m_bytes || m_size - m_pos < 4) return false;
+    *value = 0;
+    for (int i = 3; i >= 0; --i) *value = *value << 8 | m_bytes[m_pos + static_cast<size_t>(i)];
+    m_pos += 4;
+    return true;
+  }
+  const BYTE* Take(size_t bytes) {
+    if (m_size - m_pos < bytes) return nullptr;
+    const BYTE* taken = m_bytes + m_pos;
+    m_pos += bytes;
+    return taken;
+  }
+
+ private:
+  const BYTE* m_bytes;
+  size_t m_size;
+  size_t m_pos = 0;
+};
+
+// Writes each patch that fits into the output; the rest of the output stays as it was.
+void ApplyPatches(const BYTE* input, size_t inputBytes, BYTE* output, size_t outputBytes) {
+  FrameReader frame(input, inputBytes);
+  uint32_t count = 0;
+  if (!frame.Read32(&count)) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t offset = 0, length = 0;
+    if (!frame.Read32(&offset) || !frame.Read32(&length)) return;
+    const BYTE* bytes = frame.Take(length);
+    if (!bytes) return;
+    if (offset <= outputBytes && length <= outputBytes - offset) std::copy(bytes, bytes + length, output + offset);
+  }
+}
+
 }  // namespace
 
 TestCodec::TestCodec(CodecBehaviour behaviour) : m_behaviour(std::move(behaviour)) {}
@@ -98,6 +158,21 @@ std::vector<BYTE> TestCodec::ExpectedFrame(DWORD fourcc, LONG frameNumber, const
   return frame;
 }
 
+std::vector<BYTE> TestCodec::PatchFrame(const std::vector<Patch>& patches) {
+  std::vector<BYTE> frame;
+  PutLittleEndian(frame, static_cast<uint32_t>(patches.size()));
+  for (const Patch& patch : patches) {
+    PutLittleEndian(frame, patch.offset);
+    PutLittleEndian(frame, static_cast<uint32_t>(patch.bytes.size()));
+    frame.insert(frame.end(), patch.bytes.begin(), patch.bytes.end());
+  }
+  return frame;
+}
+
+bool TestCodec::Refuses(UINT msg) const {
+  return std::find(m_behaviour.refused.begin(), m_behaviour.refused.end(), msg) != m_behaviour.refused.end();
+}
+
 LRESULT TestCodec::Receive(DWORD_PTR id, UINT msg, LPARAM param1, LPARAM param2) {
   CodecCall call;
   call.msg = msg;
@@ -115,6 +190,14 @@ LRESULT TestCodec::Answer(CodecCall& call) {
   const LPARAM param1 = call.param1, param2 = call.param2;
   auto* in = reinterpret_cast<BITMAPINFOHEADER*>(param1);
   auto* out = reinterpret_cast<BITMAPINFOHEADER*>(param2);
+  if (Refuses(msg)) {
+    if (CarriesFormats(msg)) {
+      call.input = CopyOfPointer(in);
+      call.output = CopyOfPointer(out);
+    }
+    if (msg == ICM_COMPRESS_GET_SIZE) return 0;
+    if ((msg != ICM_GETINFO || id != 0) && (msg != ICM_COMPRESS_GET_FORMAT || out)) return ICERR_ERROR;
+  }
   switch (msg) {
     case DRV_LOAD:
     case DRV_ENABLE:
@@ -137,6 +220,7 @@ LRESULT TestCodec::Answer(CodecCall& call) {
     case ICM_COMPRESS_GET_SIZE:
       call.input = CopyOfPointer(in);
       call.output = CopyOfPointer(out);
+      call.outputFormat = FormatBytesOf(out);
       return static_cast<LRESULT>(kMaxFrameBytes);
     case ICM_COMPRESS:
       return Compress(call, reinterpret_cast<const ICCOMPRESS*>(param1));
@@ -191,6 +275,7 @@ LRESULT TestCodec::GetInfo(DWORD_PTR id, ICINFO* info, LPARAM bytes) const {
 LRESULT TestCodec::CompressQuery(CodecCall& call, const BITMAPINFOHEADER* in, BITMAPINFOHEADER* out) {
   call.input = CopyOfPointer(in);
   call.output = CopyOfPointer(out);
+  call.outputFormat = FormatBytesOf(out);
   if (!in || in->biCompression != BI_RGB) return ICERR_BADFORMAT;
   if (m_behaviour.refuse24BitInput && in->biBitCount == 24) return ICERR_BADFORMAT;
   if (m_behaviour.refuseEmptyFrameSize && (in->biWidth == 0 || in->biHeight == 0)) return ICERR_BADFORMAT;
@@ -199,15 +284,21 @@ LRESULT TestCodec::CompressQuery(CodecCall& call, const BITMAPINFOHEADER* in, BI
 
 LRESULT TestCodec::CompressFormat(const BITMAPINFOHEADER* in, BITMAPINFOHEADER* out, DWORD_PTR id) const {
   if (!in) return ICERR_BADPARAM;
-  if (!out) return sizeof(BITMAPINFOHEADER);
-  *out = BITMAPINFOHEADER{};
-  out->biSize = sizeof(BITMAPINFOHEADER);
-  out->biWidth = in->biWidth;
-  out->biHeight = in->biHeight;
-  out->biPlanes = 1;
-  out->biBitCount = 24;
-  out->biCompression = OpenFourcc(id);
-  out->biSizeImage = kMaxFrameBytes;
+  if (!out) return m_behaviour.formatBytes;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = in->biWidth;
+  header.biHeight = in->biHeight;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = OpenFourcc(id);
+  header.biSizeImage = kMaxFrameBytes;
+  header.biClrUsed = static_cast<DWORD>(m_behaviour.formatColours.size() / 4);
+  std::vector<BYTE> format(sizeof(header));
+  std::memcpy(format.data(), &header, sizeof(header));
+  format.insert(format.end(), m_behaviour.formatColours.begin(), m_behaviour.formatColours.end());
+  // The caller's block is as long as the size named before.
+  std::memcpy(out, format.data(), std::min(format.size(), static_cast<size_t>(m_behaviour.formatBytes)));
   return ICERR_OK;
 }
 
@@ -216,6 +307,7 @@ LRESULT TestCodec::Compress(CodecCall& call, const ICCOMPRESS* message) {
   call.compress = *message;
   call.input = CopyOfPointer(message->lpbiInput);
   call.output = CopyOfPointer(message->lpbiOutput);
+  call.outputFormat = FormatBytesOf(message->lpbiOutput);
   call.previous = CopyOfPointer(message->lpbiPrev);
   if (m_behaviour.failCompress) return ICERR_ERROR;
   if (!message->lpbiInput || !message->lpbiOutput || !message->lpOutput || !message->lpInput) return ICERR_BADPARAM;
@@ -246,7 +338,7 @@ LRESULT TestCodec::DecompressQuery(CodecCall& call, const BITMAPINFOHEADER* in, 
   return ICERR_OK;
 }
 
-// Fills the output with the input bytes repeated, so that a test can tell what arrived.
+// Writes what the input says, so that a test can tell what arrived.
 LRESULT TestCodec::Decompress(CodecCall& call, const ICDECOMPRESS* message) {
   if (!message) return ICERR_BADPARAM;
   call.decompress = *message;
@@ -256,6 +348,10 @@ LRESULT TestCodec::Decompress(CodecCall& call, const ICDECOMPRESS* message) {
   const auto* input = static_cast<const BYTE*>(message->lpInput);
   const size_t inputBytes = input ? message->lpbiInput->biSizeImage : 0;
   auto* output = static_cast<BYTE*>(message->lpOutput);
+  if (m_behaviour.decoding == DecodeKind::Patch) {
+    ApplyPatches(input, inputBytes, output, message->lpbiOutput->biSizeImage);
+    return ICERR_OK;
+  }
   for (size_t i = 0; i < message->lpbiOutput->biSizeImage; ++i) output[i] = inputBytes ? input[i % inputBytes] : 0;
   return ICERR_OK;
 }

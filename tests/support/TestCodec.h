@@ -24,6 +24,17 @@ enum class FrameKind {
   DropMarker  // one byte 0x7F, as some MPEG-4 compressors mark a dropped frame
 };
 
+enum class DecodeKind {
+  Repeat,  // the whole output: the input bytes repeated, as many as the input header's biSizeImage
+  Patch    // patch frames (TestCodec::PatchFrame), written in place over what the output held
+};
+
+// Bytes a patch frame writes into the output picture at `offset`.
+struct Patch {
+  uint32_t offset = 0;
+  std::vector<BYTE> bytes;
+};
+
 struct CodecBehaviour {
   DWORD fourcc = 0;          // installed under this handler and reported by ICInfo
   DWORD openFourcc = 0;      // reported on an open handle; 0 means fourcc
@@ -37,6 +48,12 @@ struct CodecBehaviour {
   bool refuse32BitOutput = false;    // ICM_DECOMPRESS_QUERY and _BEGIN
   bool failCompress = false;
   FrameKind frames = FrameKind::Normal;
+  DecodeKind decoding = DecodeKind::Repeat;
+  // Answered as failures: ICERR_ERROR, or size 0 for ICM_COMPRESS_GET_SIZE. ICM_GETINFO is
+  // refused only on open handles, ICM_COMPRESS_GET_FORMAT only when asked to fill a format.
+  std::vector<UINT> refused;
+  LRESULT formatBytes = sizeof(BITMAPINFOHEADER);  // the output format size ICM_COMPRESS_GET_FORMAT names
+  std::vector<BYTE> formatColours;  // written after the output format's header, biClrUsed = size / 4
 };
 
 // One message as the driver function saw it.
@@ -51,7 +68,8 @@ struct CodecCall {
   std::optional<ICCOMPRESS> compress;
   std::optional<ICDECOMPRESS> decompress;
   std::optional<ICCOMPRESSFRAMES> framesInfo;
-  std::vector<BYTE> state;  // ICM_SETSTATE
+  std::vector<BYTE> state;         // ICM_SETSTATE
+  std::vector<BYTE> outputFormat;  // compressing: the whole output format, header and colours
 };
 
 class TestCodec {
@@ -79,6 +97,10 @@ class TestCodec {
   int Closes() const { return m_closes; }
 
   static std::vector<BYTE> ExpectedFrame(DWORD fourcc, LONG frameNumber, const BYTE* input, size_t bytes);
+  // A frame for DecodeKind::Patch: a 32-bit count, then per patch its 32-bit offset and
+  // length and its bytes (little-endian). The frame says its own length, as real
+  // compressed frames do: the input header's biSizeImage may be larger.
+  static std::vector<BYTE> PatchFrame(const std::vector<Patch>& patches);
 
   // Called by the slot's driver function.
   LRESULT Receive(DWORD_PTR id, UINT msg, LPARAM param1, LPARAM param2);
@@ -93,6 +115,7 @@ class TestCodec {
   LRESULT Compress(CodecCall& call, const ICCOMPRESS* message);
   LRESULT DecompressQuery(CodecCall& call, const BITMAPINFOHEADER* in, const BITMAPINFOHEADER* out);
   LRESULT Decompress(CodecCall& call, const ICDECOMPRESS* message);
+  bool Refuses(UINT msg) const;
 
   CodecBehaviour m_behaviour;
   std::vector<CodecCall> m_calls;

@@ -1,0 +1,151 @@
+// The external codec object itself: what it creates, the format it keeps, and how it
+// reports failures.
+#include <gtest/gtest.h>
+
+#include "ExternalCodecFixture.h"
+#include "ExternalCodecMediaClasses.h"
+#include "ExternalCodecStateFormat.h"
+#include "codec/CTeloExternalCodec.h"
+#include "medialib/MediaLib.h"
+
+namespace telo::test {
+namespace {
+
+LONG Get(ICodecVideoFormat* format, HRESULT (STDMETHODCALLTYPE IVideoFormat::*getter)(LONG*)) {
+  LONG value = -1;
+  EXPECT_EQ((format->*getter)(&value), S_OK);
+  return value;
+}
+
+using ExternalCodecObjectTest = ExternalCodecTest;
+
+TEST_F(ExternalCodecObjectTest, ANewObjectHasAnExternalCodecFormatAndIsIdle) {
+  const ComPtr<ICodecVideoFormat> format = CurrentFormat();
+  ASSERT_TRUE(format);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_CodecKind), 0);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), 0x200);
+  EXPECT_TRUE(m_transform->targets.empty()) << "the transform is targeted by the first format put";
+  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(FramesCount(), 0);
+  ComPtr<IUnknown> result;
+  const ComPtr<IUncompressedVideoFrame> picture = Picture(8, 4, 0);
+  EXPECT_EQ(m_codec->EncodeFrame(0, picture.get(), result.put()), S_OK);
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(m_transform->inputs.empty()) << "nothing to convert for while idle";
+}
+
+TEST_F(ExternalCodecObjectTest, CreationFailsWithErrorTwoWithoutTheTransformOrTheFormat) {
+  for (const CLSID* clsid : {&CLSID_VideoFrameTransform, &CLSID_CodecVideoFormat}) {
+    SCOPED_TRACE(clsid == &CLSID_VideoFrameTransform ? "VideoFrameTransform" : "CodecVideoFormat");
+    const WithheldClass withheld(*clsid);
+    ComPtr<ITeloExternalCodec> codec;
+    EXPECT_TRUE(IsCodecError(codec::CTeloExternalCodec::CreateInstance(nullptr, IID_ITeloExternalCodec,
+                                                                        codec.put_void()),
+                             2));
+    EXPECT_FALSE(codec);
+  }
+}
+
+// The caller's own object is kept, not copied: the codec's colour space lands on it.
+TEST_F(ExternalCodecObjectTest, FormatPutKeepsTheCallersObjectAndTargetsTheTransformWithIt) {
+  FormatValues values;
+  values.fourcc = Fourcc("TSFP");
+  const ComPtr<ICodecVideoFormat> format = Format(values);
+  ASSERT_EQ(format->put_ColorSpace(1), S_OK);
+  ASSERT_EQ(m_codec->put_videoFormat(format.get()), S_OK);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), 0x200);
+  ASSERT_EQ(m_transform->targets.size(), 1u);
+  ComPtr<IUnknown> target, own;
+  ASSERT_EQ(m_transform->targets[0].QueryTo(IID_IUnknown, target), S_OK);
+  ASSERT_EQ(format.QueryTo(IID_IUnknown, own), S_OK);
+  EXPECT_EQ(target.get(), own.get());
+
+  // The get hands out a copy: changing it changes nothing of the codec's.
+  const ComPtr<ICodecVideoFormat> copy = CurrentFormat();
+  ASSERT_TRUE(copy);
+  ComPtr<IUnknown> copyIdentity;
+  ASSERT_EQ(copy.QueryTo(IID_IUnknown, copyIdentity), S_OK);
+  EXPECT_NE(copyIdentity.get(), own.get());
+  EXPECT_EQ(Get(copy.get(), &IVideoFormat::get_FourCC), static_cast<LONG>(values.fourcc));
+  EXPECT_EQ(Get(copy.get(), &IVideoFormat::get_Width), values.width);
+  ASSERT_EQ(copy->put_FourCC(static_cast<LONG>(Fourcc("TSCH"))), S_OK);
+  EXPECT_EQ(Get(CurrentFormat().get(), &IVideoFormat::get_FourCC), static_cast<LONG>(values.fourcc));
+}
+
+TEST_F(ExternalCodecObjectTest, FormatPutRefusesWhatIsNoExternalCodecFormatAndKeepsTheOld) {
+  FormatValues kept;
+  kept.fourcc = Fourcc("TSOK");
+  UseFormat(kept);
+  FormatValues h263;
+  h263.codecKind = 270;
+  ComPtr<IVideoFormat> plain;
+  ASSERT_EQ(medialib::CreateMediaObject(CLSID_VideoFormat, IID_IVideoFormat, plain.put_void()), S_OK);
+  const ComPtr<ICodecVideoFormat> otherKind = Format(h263);
+  const ComPtr<IUncompressedVideoFrame> frame = Picture(2, 2, 0);
+  struct Case {
+    const char* name;
+    IUnknown* value;
+  };
+  const Case cases[] = {
+      {"nothing", nullptr},
+      {"a plain video format", plain.get()},
+      {"a frame", frame.get()},
+      {"a codec format of another kind", otherKind.get()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(IsCodecError(m_codec->put_videoFormat(c.value), 8));
+    EXPECT_EQ(Get(CurrentFormat().get(), &IVideoFormat::get_FourCC), static_cast<LONG>(kept.fourcc));
+  }
+  EXPECT_EQ(m_transform->targets.size(), 1u) << "only the accepted format reached the transform";
+  EXPECT_TRUE(IsCodecError(m_codec->get_videoFormat(nullptr), 8));
+}
+
+// An object that answers as a codec format only once is no object to share: the codec
+// fills a format of the library's own from it.
+TEST_F(ExternalCodecObjectTest, FormatThatAnswersOnlyOnceIsCopied) {
+  const ComPtr<StateFormat> source = StateFormat::Make({}, true);
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->put_FourCC(static_cast<LONG>(Fourcc("TSCP"))), S_OK);
+  ASSERT_EQ(source->put_Width(320), S_OK);
+  ASSERT_EQ(source->put_Quality(1234), S_OK);
+  ASSERT_EQ(source->put_ColorSpace(1), S_OK);
+  ASSERT_EQ(m_codec->put_videoFormat(static_cast<ICodecVideoFormat*>(source.get())), S_OK);
+
+  const ComPtr<ICodecVideoFormat> format = CurrentFormat();
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_FourCC), static_cast<LONG>(Fourcc("TSCP")));
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_Width), 320);
+  LONG quality = 0;
+  EXPECT_EQ(format->get_Quality(&quality), S_OK);
+  EXPECT_EQ(quality, 1234);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), 0x200);
+  EXPECT_EQ(Get(source->Inner(), &IVideoFormat::get_ColorSpace), 1) << "the source is not the codec's";
+  ASSERT_EQ(m_transform->targets.size(), 1u);
+  ComPtr<IUnknown> target;
+  ASSERT_EQ(m_transform->targets[0].QueryTo(IID_IUnknown, target), S_OK);
+  EXPECT_NE(target.get(), static_cast<IUnknown*>(static_cast<ICodecVideoFormat*>(source.get())));
+}
+
+// A media library call that fails passes its own HRESULT on, with an error object as for
+// the codec's own failures.
+TEST_F(ExternalCodecObjectTest, FailuresOfTheMediaLibraryKeepTheirResult) {
+  m_transform->targetAnswer = E_ACCESSDENIED;
+  const ComPtr<ICodecVideoFormat> format = Format({});
+  EXPECT_EQ(m_codec->put_videoFormat(format.get()), E_ACCESSDENIED);
+  const ErrorObject error = TakeErrorObject();
+  EXPECT_TRUE(error.present);
+  EXPECT_EQ(error.source, "TeloFLVFile3.TeloExternalCodec.1");
+  EXPECT_EQ(error.description, "Unknown Error");
+}
+
+TEST_F(ExternalCodecObjectTest, StartsWithoutACodecOfTheFourCCReportErrorFive) {
+  FormatValues values;
+  values.fourcc = Fourcc("TSNO");
+  UseFormat(values);
+  EXPECT_TRUE(IsCodecError(m_codec->StartEncoder(), 5));
+  EXPECT_TRUE(IsCodecError(m_codec->StartDecoder(), 5));
+  EXPECT_EQ(Status(), 0);
+}
+
+}  // namespace
+}  // namespace telo::test
