@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ReaderFixture.h"
+#include "WithheldClass.h"
 
 namespace telo::test {
 namespace {
@@ -114,6 +115,21 @@ TEST_F(AudioReadingTest, MonoEightBitSoundKeepsItsSampleSize) {
   EXPECT_EQ(sound.header[4] | sound.header[5] << 8, 11025);
   EXPECT_EQ(sound.header[12], 1);
   EXPECT_EQ(sound.header[14], 8);
+}
+
+// Sound that cannot be handed out for want of a buffer object is a memory error; the
+// samples wait for the next read.
+TEST_F(AudioReadingTest, NoBufferObjectIsAMemoryError) {
+  ASSERT_EQ(Open(PcmFile(2, 100, 2)), S_OK);
+  {
+    const WithheldClass buffers(CLSID_AudioData);
+    ComPtr<IUnknown> delivered;
+    EXPECT_EQ(file->ReadAudioSamples(10, delivered.put()), static_cast<HRESULT>(0x80040302));
+    EXPECT_FALSE(delivered);
+  }
+  const Sound sound = ReadSamples(10);
+  ASSERT_TRUE(sound.present);
+  EXPECT_EQ(sound.pcm, Filled(10, 0x10));
 }
 
 TEST_F(AudioReadingTest, DurationCoversTheLastTag) {

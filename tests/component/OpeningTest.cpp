@@ -8,6 +8,7 @@
 #include "ProgressSink.h"
 #include "ReaderFixture.h"
 #include "ScriptedVideoCodec.h"
+#include "WithheldClass.h"
 
 namespace telo::test {
 namespace {
@@ -38,34 +39,6 @@ FlvBuilder AudioVideo(int frames, int audioTags) {
   for (int i = 0; i < audioTags; ++i) flv.Audio(20 * static_cast<uint32_t>(i), std::vector<uint8_t>(50, 1), PcmAudio());
   return flv;
 }
-
-// Registered over a class in this apartment, answers for it that it is not there.
-class WithheldClass final : public IClassFactory {
- public:
-  explicit WithheldClass(REFCLSID clsid) {
-    EXPECT_EQ(CoRegisterClassObject(clsid, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie), S_OK);
-  }
-  ~WithheldClass() { EXPECT_EQ(CoRevokeClassObject(m_cookie), S_OK); }
-  WithheldClass(const WithheldClass&) = delete;
-  WithheldClass& operator=(const WithheldClass&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-    *object = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** object) override {
-    *object = nullptr;
-    return REGDB_E_CLASSNOTREG;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  DWORD m_cookie = 0;
-};
 
 struct FailureCase {
   const char* name;
