@@ -71,6 +71,8 @@ struct VideoFile {
   size_t pictureBytes;  // one I420 picture
 };
 
+void PrintTo(const VideoFile& file, std::ostream* out) { *out << file.name; }
+
 class FfmpegVideoTest : public ReaderFixture, public ::testing::WithParamInterface<VideoFile> {
  protected:
   void SetUp() override {
