@@ -1,0 +1,181 @@
+// Natively, what flvtool reads against the peers' view of the same files: ffprobe for
+// streams and packets, ffmpeg's framemd5 for decoded pictures, flvmeta for metadata, jq to
+// read the JSON back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "ToolProcess.h"
+#include "peer/PeerProgram.h"
+
+namespace telo::test {
+namespace {
+
+// info --json saved to a file and read back field by field with jq.
+class InfoJson {
+ public:
+  explicit InfoJson(const std::string& flv) : m_path(Joined(ScratchFolder("info"), "info.json")) {
+    const ToolRun run = RunTool({"info", flv, "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 1u) << "one JSON object, one line";
+    std::ofstream(m_path) << run.out;
+  }
+  std::string Field(const std::string& filter) const {
+    const std::vector<std::string> lines = Lines(RunPeer("jq -r '" + filter + "' '" + m_path + "'"));
+    return lines.empty() ? "" : lines[0];
+  }
+  double Number(const std::string& filter) const { return std::stod(Field(filter)); }
+  // "key value" per onMetaData item; booleans as 1 and 0.
+  std::map<std::string, double> Metadata() const {
+    std::map<std::string, double> items;
+    const std::string filter =
+        ".metadata | to_entries[] | \"\\(.key) \\(if .value == true then 1 elif .value == false then 0 "
+        "else .value end)\"";
+    for (const std::string& line : Lines(RunPeer("jq -r '" + filter + "' '" + m_path + "'"))) {
+      std::istringstream in(line);
+      std::string key;
+      double value = 0;
+      if (in >> key >> value) items[key] = value;
+    }
+    return items;
+  }
+
+ private:
+  std::string m_path;
+};
+
+std::map<std::string, int> PacketCounts(const std::string& name) {
+  std::istringstream in(RunPeer("cat '" + Fixture(name + ".packets") + "'"));
+  std::map<std::string, int> counts;
+  std::string kind;
+  int count = 0;
+  while (in >> kind >> count) counts[kind] = count;
+  return counts;
+}
+
+class FixtureFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FixtureFile, InfoAgreesWithFfprobeOnFramesSizeAndDurations) {
+  const std::string name = GetParam();
+  const std::string flv = Fixture(name + ".flv");
+  const InfoJson info(flv);
+  const std::map<std::string, int> packets = PacketCounts(name);
+  EXPECT_EQ(info.Field(".file"), flv);
+  if (packets.count("video")) {
+    EXPECT_EQ(info.Number(".video.frames"), packets.at("video"));
+    const std::vector<double> size = Numbers(Probe(flv, "v:0", "stream=width,height"));
+    ASSERT_EQ(size.size(), 2u);
+    EXPECT_EQ(info.Number(".video.width"), size[0]);
+    EXPECT_EQ(info.Number(".video.height"), size[1]);
+    double frameMs = 0;
+    const double end = StreamEndMs(flv, "v:0", &frameMs);
+    EXPECT_NEAR(info.Number(".video.durationMs"), end, frameMs + 1) << "within a frame";
+  } else {
+    EXPECT_EQ(info.Field(".video"), "null");
+  }
+  if (packets.count("audio")) {
+    const std::vector<double> format = Numbers(Probe(flv, "a:0", "stream=sample_rate,channels"));
+    ASSERT_EQ(format.size(), 2u);
+    EXPECT_EQ(info.Number(".audio.sampleRate"), format[0]);
+    EXPECT_EQ(info.Number(".audio.channels"), format[1]);
+    double packetMs = 0;
+    const double end = StreamEndMs(flv, "a:0", &packetMs);
+    EXPECT_NEAR(info.Number(".audio.durationMs"), end, packetMs + 1) << "within one audio tag";
+  } else {
+    EXPECT_EQ(info.Field(".audio"), "null");
+  }
+}
+
+TEST_P(FixtureFile, InfoMetadataHoldsFlvmetasNumbersAndBooleans) {
+  const std::string name = GetParam();
+  const std::map<std::string, double> ours = InfoJson(Fixture(name + ".flv")).Metadata();
+  std::istringstream meta(RunPeer("cat '" + Fixture(name + ".meta") + "'"));
+  std::string key, type;
+  double value = 0;
+  int compared = 0;
+  while (meta >> key >> type >> value) {
+    if (type != "number" && type != "boolean") {
+      EXPECT_EQ(ours.count(key), 0u) << key << " is a " << type;
+      continue;
+    }
+    ASSERT_EQ(ours.count(key), 1u) << key;
+    EXPECT_NEAR(ours.at(key), value, 1e-9 * std::max(1.0, std::abs(value))) << key;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FixtureFile,
+                         ::testing::Values("av_mp3", "av_mp3_yamdi", "av_mp3_flvmeta", "av_adpcm", "audio_only",
+                                           "odd_size"),
+                         [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
+
+class VideoFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VideoFixture, Md5OfEveryPictureEqualsFfmpegFramemd5) {
+  const std::string flv = Fixture(std::string(GetParam()) + ".flv");
+  const ToolRun run = RunTool({"decode", flv, "--md5"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> expected;
+  for (const std::string& line : Lines(RunPeer("ffmpeg -v error -i '" + flv + "' -an -f framemd5 -pix_fmt yuv420p -"))) {
+    if (line[0] != '#') expected.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  const std::vector<std::string> ours = Lines(run.out);
+  ASSERT_EQ(ours.size(), expected.size());
+  for (size_t i = 0; i < ours.size(); ++i) {
+    std::istringstream in(ours[i]);
+    size_t index = 0;
+    double time = 0;
+    std::string md5;
+    in >> index >> time >> md5;
+    EXPECT_EQ(index, i);
+    EXPECT_EQ(md5, expected[i]) << "picture " << i << " at " << time << " ms";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VideoFixture, ::testing::Values("av_mp3", "av_adpcm", "odd_size"),
+                         [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
+
+// A second from 1000 ms: the pictures ffmpeg counts 25 to 49, and a second of sound.
+TEST(FlvToolDecode, FromAndToSelectPicturesAndSoundOfThatStretch) {
+  const std::string flv = Fixture("av_mp3.flv");
+  const std::string folder = ScratchFolder("stretch");
+  const std::string wav = Joined(folder, "part.wav");
+  const ToolRun run = RunTool({"decode", flv, "--from", "1000", "--to", "2000", "--md5", "--frames", folder, "--wav", wav});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> ours = Lines(run.out);
+  ASSERT_EQ(ours.size(), 25u);
+  const std::vector<std::string> all = Lines(RunPeer("ffmpeg -v error -i '" + flv + "' -an -f framemd5 -pix_fmt yuv420p - | grep -v '^#'"));
+  ASSERT_EQ(all.size(), 100u);
+  for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].substr(ours[i].rfind(' ') + 1), all[25 + i].substr(all[25 + i].rfind(' ') + 1));
+  EXPECT_TRUE(FileExists(Joined(folder, "frame_000024.png")));
+  EXPECT_FALSE(FileExists(Joined(folder, "frame_000025.png")));
+  const std::vector<double> sound = Numbers(Probe(wav, "a:0", "stream=sample_rate,channels,duration"));
+  ASSERT_EQ(sound.size(), 3u);
+  EXPECT_EQ(sound[0], 44100);
+  EXPECT_EQ(sound[1], 2);
+  EXPECT_NEAR(sound[2], 1.0, 0.03);
+}
+
+// Our YUV to RGB conversion against swscale's, over a whole picture: close, not equal,
+// since the two round and interpolate chroma differently.
+TEST(FlvToolDecode, PngFramesShowWhatFfmpegShows) {
+  const std::string flv = Fixture("av_mp3.flv");
+  const std::string folder = ScratchFolder("frames");
+  const ToolRun run = RunTool({"decode", flv, "--to", "1", "--frames", folder});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string ours = RunPeer("ffmpeg -v error -i '" + Joined(folder, "frame_000000.png") + "' -f rawvideo -pix_fmt rgb24 -");
+  const std::string theirs = RunPeer("ffmpeg -v error -i '" + flv + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+  ASSERT_EQ(ours.size(), 160u * 120 * 3);
+  ASSERT_EQ(theirs.size(), ours.size());
+  double difference = 0;
+  for (size_t i = 0; i < ours.size(); ++i) difference += std::abs(int{static_cast<uint8_t>(ours[i])} - int{static_cast<uint8_t>(theirs[i])});
+  EXPECT_LT(difference / ours.size(), 4.0);
+}
+
+}  // namespace
+}  // namespace telo::test
