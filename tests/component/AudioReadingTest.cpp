@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ReaderFixture.h"
+#include "ScriptedAudioCodec.h"
 #include "WithheldClass.h"
 
 namespace telo::test {
@@ -130,6 +131,51 @@ TEST_F(AudioReadingTest, NoBufferObjectIsAMemoryError) {
   const Sound sound = ReadSamples(10);
   ASSERT_TRUE(sound.present);
   EXPECT_EQ(sound.pcm, Filled(10, 0x10));
+}
+
+struct DecoderCase {
+  const char* name;
+  AudioCodecScript script;
+  size_t samples;  // delivered for a request of 10
+  double duration;
+};
+
+// What a decoder reports is taken with care: no sample size counts as 16 bits, no rate
+// gives sound of no duration (none is delivered), and a chunk's header is as long as its
+// own extra size says.
+TEST_F(AudioReadingTest, DecoderReportsAreTakenWithCare) {
+  const DecoderCase cases[] = {
+      {"no sample size", {44100, 2, 0, 4, 0}, 10, 10 * 1000.0 / 44100},
+      {"no channels", {22050, 0, 16, 4, 0}, 10, 10 * 1000.0 / 22050},
+      {"no rate", {0, 2, 16, 4, 0}, 0, 0.0},
+      {"extensible chunk header", {48000, 2, 16, 4, 22}, 10, 10 * 1000.0 / 48000},
+  };
+  for (const DecoderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptedAudioCodecClass codec(c.script);
+    file = CreateFile3();
+    ASSERT_EQ(Open(PcmFile(3, 100, 10)), S_OK);
+    const Sound sound = ReadSamples(10);
+    EXPECT_EQ(sound.present, c.samples > 0);
+    EXPECT_EQ(sound.pcm, Filled(c.samples, 0x10));
+    EXPECT_DOUBLE_EQ(sound.duration, c.duration);
+    EXPECT_TRUE(std::isfinite(AudioTime()));
+    file.reset();
+  }
+}
+
+// Tags that all carry one timestamp last no time, and so carry no bit rate.
+TEST_F(AudioReadingTest, SoundWithoutDurationHasNoBitRate) {
+  ASSERT_EQ(Open(PcmFile(3, 100, 0)), S_OK);
+  EXPECT_DOUBLE_EQ(AudioDuration(), 0.0);
+  ComPtr<IUnknown> copy;
+  ASSERT_EQ(file->get_audioFormat(copy.put()), S_OK);
+  ComPtr<IAudioFormat> format;
+  ASSERT_EQ(copy.QueryTo(IID_IAudioFormat, format), S_OK);
+  LONG bitRate = -1;
+  EXPECT_EQ(format->get_BitRate(&bitRate), S_OK);
+  EXPECT_EQ(bitRate, 0);
+  EXPECT_TRUE(ReadSamples(10).present);
 }
 
 TEST_F(AudioReadingTest, DurationCoversTheLastTag) {

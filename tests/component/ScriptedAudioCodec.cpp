@@ -1,0 +1,128 @@
+#include "ScriptedAudioCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace telo::test {
+
+namespace {
+
+// Reference counting and IDispatch for the two small objects below.
+template <typename Interface>
+class Scripted : public Interface {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+ protected:
+  virtual ~Scripted() = default;
+  HRESULT Answer(REFIID iid, REFIID own, void** object) {
+    *object = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != own) return E_NOINTERFACE;
+    *object = static_cast<Interface*>(this);
+    AddRef();
+    return S_OK;
+  }
+
+ private:
+  ULONG m_refs = 1;
+};
+
+class ScriptedOutputFormat final : public Scripted<IAudioOutputFormat> {
+ public:
+  explicit ScriptedOutputFormat(const AudioCodecScript& script) : m_script(script) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    return Answer(iid, IID_IAudioOutputFormat, object);
+  }
+  HRESULT STDMETHODCALLTYPE get_SampleRate(LONG* value) override { return Give(value, m_script.sampleRate); }
+  HRESULT STDMETHODCALLTYPE get_DataRate(LONG* value) override { return Give(value, 0); }
+  HRESULT STDMETHODCALLTYPE get_Channels(LONG* value) override { return Give(value, m_script.channels); }
+  HRESULT STDMETHODCALLTYPE get_BitsPerSample(LONG* value) override { return Give(value, m_script.bitsPerSample); }
+
+ private:
+  static HRESULT Give(LONG* out, LONG value) {
+    *out = value;
+    return S_OK;
+  }
+  AudioCodecScript m_script;
+};
+
+class ScriptedAudioCodec final : public Scripted<IAudioCodec> {
+ public:
+  explicit ScriptedAudioCodec(const AudioCodecScript& script) : m_script(script) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    return Answer(iid, IID_IAudioCodec, object);
+  }
+  HRESULT STDMETHODCALLTYPE put_Mode(LONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetInputFormat(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE put_TargetFormat(IAudioFormat*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_OutputFormat(IAudioOutputFormat** format) override {
+    *format = new ScriptedOutputFormat(m_script);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Convert(IUnknown* input, IUnknown** output) override {
+    *output = nullptr;
+    ComPtr<IAudioData> in;
+    TELO_RETURN_IF_FAILED(input->QueryInterface(IID_IAudioData, in.put_void()));
+    BYTE* bytes = nullptr;
+    LONG size = 0;
+    in->get_Buffer(&bytes);
+    in->get_DataSize(&size);
+    std::vector<uint8_t> chunk(18 + m_script.headerExtra, 0xEE);  // a header no sample may show
+    chunk[16] = static_cast<uint8_t>(m_script.headerExtra);
+    chunk[17] = static_cast<uint8_t>(m_script.headerExtra >> 8);
+    for (LONG i = 18; i < size; ++i) chunk.insert(chunk.end(), m_script.repeat, bytes[i]);
+    ComPtr<IAudioData> out;
+    TELO_RETURN_IF_FAILED(CoCreateInstance(CLSID_AudioData, nullptr, CLSCTX_ALL, IID_IAudioData, out.put_void()));
+    TELO_RETURN_IF_FAILED(out->AllocateBuffer(static_cast<LONG>(chunk.size())));
+    BYTE* target = nullptr;
+    TELO_RETURN_IF_FAILED(out->get_Buffer(&target));
+    std::memcpy(target, chunk.data(), chunk.size());
+    *output = out.detach();
+    return S_OK;
+  }
+
+ private:
+  AudioCodecScript m_script;
+};
+
+}  // namespace
+
+ScriptedAudioCodecClass::ScriptedAudioCodecClass(const AudioCodecScript& script) : m_script(script) {
+  EXPECT_EQ(CoRegisterClassObject(CLSID_AudioCodec, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie), S_OK);
+}
+
+ScriptedAudioCodecClass::~ScriptedAudioCodecClass() { EXPECT_EQ(CoRevokeClassObject(m_cookie), S_OK); }
+
+HRESULT ScriptedAudioCodecClass::QueryInterface(REFIID iid, void** object) {
+  *object = nullptr;
+  if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+  *object = static_cast<IClassFactory*>(this);
+  return S_OK;
+}
+
+HRESULT ScriptedAudioCodecClass::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  IAudioCodec* codec = new ScriptedAudioCodec(m_script);
+  const HRESULT hr = codec->QueryInterface(iid, object);
+  codec->Release();
+  return hr;
+}
+
+}  // namespace telo::test
