@@ -1,0 +1,204 @@
+// The read path against FFmpeg's own tools on an hour of 320x240 25 fps H.263 with MP3:
+// each repetition is one round in which our host process and the peer (and for decoding
+// the bare libavcodec floor) run one after the other, each round starting with the next
+// of them, and the round's ratio is ours / peer. The BENCH lines at the end give the
+// median ratio of the rounds and the goal.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ProbeReport.h"
+#include "RatioReporter.h"
+#include "support/TagWalk.h"
+
+namespace telo::bench {
+namespace {
+
+const std::string kFile = TELO_BENCH_FILE;
+
+struct FileFacts {
+  int64_t tags = 0;  // every tag, script tags included
+  int64_t videoPackets = 0;
+  int64_t audioPackets = 0;
+};
+
+// What ffprobe counted when the file was made, and our own walk's count of all tags.
+const FileFacts& Facts() {
+  static const FileFacts facts = [] {
+    FileFacts f;
+    std::ifstream packets(TELO_BENCH_PACKETS);
+    std::string kind;
+    int64_t count = 0;
+    while (packets >> kind >> count) (kind == "video" ? f.videoPackets : f.audioPackets) = count;
+    const test::TagCounts c = test::WalkTags(OleString(kFile.begin(), kFile.end()));
+    f.tags = c.audio + c.video + c.script + c.other;
+    return f;
+  }();
+  return facts;
+}
+
+ChildResult Checked(const ChildResult& result, const std::string& what) {
+  if (result.exitCode != 0) throw std::runtime_error(what + " exited with " + std::to_string(result.exitCode));
+  return result;
+}
+
+ChildResult RunProbe(const std::string& mode, const std::vector<std::string>& environment = {}) {
+  return Checked(ChildProcess::Run({TELO_READ_PATH_PROBE, mode, kFile}, environment), "read_path_probe " + mode);
+}
+
+ChildResult RunFfmpeg(const std::string& map) {
+  return Checked(ChildProcess::Run({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", kFile, "-map", map,
+                                    "-f", "null", "-"}),
+                 "ffmpeg -map " + map);
+}
+
+ChildResult RunFloor(const std::string& stream) {
+  return Checked(ChildProcess::Run({TELO_DECODE_FLOOR, stream, kFile}), "decode_floor " + stream);
+}
+
+// Runs the sides of one round, each round starting with the next side.
+void RunRound(const std::vector<std::function<void()>>& sides) {
+  static size_t round = 0;
+  const size_t first = round++;
+  for (size_t i = 0; i < sides.size(); ++i) sides[(first + i) % sides.size()]();
+}
+
+void Record(benchmark::State& state, double ours, double peer, double goal) {
+  state.SetIterationTime(ours);
+  state.counters["ours_s"] = ours;
+  state.counters["peer_s"] = peer;
+  state.counters["ratio"] = ours / peer;
+  state.counters["goal"] = goal;
+}
+
+// Calls one round inside the benchmark loop; a failure ends the benchmark with its message.
+void Measure(benchmark::State& state, const std::function<void()>& round) {
+  for (auto _ : state) {
+    try {
+      round();
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+  }
+}
+
+// A whole process that registers the modules, creates CFLVFile3 and opens the file,
+// against ffprobe counting the packets of both streams.
+void OpenProcess(benchmark::State& state) {
+  Measure(state, [&] {
+    ChildResult ours, peer;
+    RunRound({[&] { ours = RunProbe("open"); },
+              [&] {
+                peer = Checked(ChildProcess::Run({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                                                  "stream=nb_read_packets", kFile}),
+                               "ffprobe");
+              }});
+    Record(state, ours.seconds, peer.seconds, 0.25);
+    state.counters["open_call_s"] = ProbeReport(ours.output).Number("open_s");
+  });
+}
+
+// Records the floor beside a round's figures: decode_floor's loop against the peer.
+void RecordFloor(benchmark::State& state, const ChildResult& floor, double peer) {
+  const double seconds = ProbeReport(floor.output).Number("read_s");
+  state.counters["floor_s"] = seconds;
+  state.counters["floor_ratio"] = seconds / peer;
+}
+
+// Every frame through ReadVideo (the loop only; the open is timed above) against ffmpeg
+// decoding the video stream into the null muxer.
+void ReadVideo(benchmark::State& state) {
+  Measure(state, [&] {
+    ChildResult ours, peer, floor;
+    RunRound({[&] { ours = RunProbe("video"); }, [&] { peer = RunFfmpeg("0:v"); },
+              [&] { floor = RunFloor("video"); }});
+    const ProbeReport report(ours.output);
+    if (report.Number("frames") != Facts().videoPackets || report.Number("failed_frames") != 0)
+      throw std::runtime_error("ReadVideo delivered " + std::to_string(report.Number("frames")) + " of " +
+                               std::to_string(Facts().videoPackets) + " frames");
+    Record(state, report.Number("read_s"), peer.seconds, 0.90);
+    RecordFloor(state, floor, peer.seconds);
+    state.counters["ours_process_s"] = ours.seconds;
+  });
+}
+
+// The whole sound in 40 ms reads (a host's read per video frame) against ffmpeg decoding
+// the audio stream. MP3 frames of 1152 samples, 16-bit stereo.
+void ReadAudio(benchmark::State& state) {
+  Measure(state, [&] {
+    ChildResult ours, peer, floor;
+    RunRound({[&] { ours = RunProbe("audio"); }, [&] { peer = RunFfmpeg("0:a"); },
+              [&] { floor = RunFloor("audio"); }});
+    const ProbeReport report(ours.output);
+    const double expected = static_cast<double>(Facts().audioPackets) * 1152 * 4;
+    if (report.Number("pcm_bytes") < 0.99 * expected)
+      throw std::runtime_error("ReadAudio delivered " + std::to_string(report.Number("pcm_bytes")) + " of about " +
+                               std::to_string(expected) + " PCM bytes");
+    Record(state, report.Number("read_s"), peer.seconds, 0.75);
+    RecordFloor(state, floor, peer.seconds);
+    state.counters["ours_process_s"] = ours.seconds;
+  });
+}
+
+// Peak resident memory of OpenFile above the size of the process just before it, per
+// tag of the file. The heap counter is preloaded for the live heap bytes beside it.
+void OpenMemory(benchmark::State& state) {
+  Measure(state, [&] {
+    const ChildResult ours = RunProbe("memory", {"LD_PRELOAD=" TELO_HEAP_COUNTER});
+    const ProbeReport report(ours.output);
+    const double tags = static_cast<double>(Facts().tags);
+    state.SetIterationTime(ours.seconds);
+    state.counters["ratio"] = report.Number("rss_peak_above") / tags;
+    state.counters["goal"] = 64;
+    state.counters["rss_after_per_tag"] = report.Number("rss_after_above") / tags;
+    state.counters["heap_peak_per_tag"] = report.Number("heap_peak_above") / tags;
+    state.counters["heap_after_per_tag"] = report.Number("heap_after_above") / tags;
+    state.counters["tags"] = tags;
+  });
+}
+
+void Register(const char* name, void (*function)(benchmark::State&), int rounds) {
+  benchmark::RegisterBenchmark(name, function)
+      ->Iterations(1)
+      ->Repetitions(rounds)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+// One read of the whole file, so that no side pays for the first trip from the disk.
+void WarmPageCache() {
+  std::ifstream file(kFile, std::ios::binary);
+  std::vector<char> chunk(1 << 20);
+  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
+  }
+}
+
+}  // namespace
+}  // namespace telo::bench
+
+int main(int argc, char** argv) {
+  using namespace telo::bench;
+  benchmark::Initialize(&argc, argv);
+  WarmPageCache();
+  std::printf("file: %s, %lld tags (%lld video, %lld audio packets)\n", kFile.c_str(),
+              static_cast<long long>(Facts().tags), static_cast<long long>(Facts().videoPackets),
+              static_cast<long long>(Facts().audioPackets));
+  Register("open_process", OpenProcess, 5);
+  Register("read_video", ReadVideo, 3);
+  Register("read_audio", ReadAudio, 3);
+  Register("open_memory", OpenMemory, 3);
+  // Colours only for a terminal: the BENCH lines are read by scripts too.
+  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                               : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

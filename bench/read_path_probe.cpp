@@ -1,0 +1,137 @@
+// One host process of the read-path benchmarks: registers the built modules, creates
+// CFLVFile3 through COM, opens the file and, by mode, reads it whole. Prints its figures
+// as key=value lines for bench_read_path; exits 1 with a message when something fails.
+//   read_path_probe open|memory|video|audio FILE [LIMIT]
+// LIMIT caps the reads, for profiling under callgrind.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "ComponentHost.h"
+#include "HeapGauge.h"
+#include "ResidentMemory.h"
+#include "TeloMedia.h"
+#include "platform/Text.h"
+
+namespace telo::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The length of a host's read: one video frame at 25 fps.
+constexpr double kAudioReadMs = 40.0;
+
+void Print(const char* key, double value) { std::printf("%s=%.6f\n", key, value); }
+void Print(const char* key, int64_t value) { std::printf("%s=%lld\n", key, static_cast<long long>(value)); }
+
+void Open(ITeloVideoFileTemplate& file, const std::string& path) {
+  const OleString wide = AnsiToWide(path.data(), path.size());
+  const UniqueBstr name = UniqueBstr::Copy(wide.c_str());
+  const Clock::time_point start = Clock::now();
+  ThrowIfFailed(file.OpenFile(name.get()));
+  Print("open_s", SecondsSince(start));
+}
+
+void MeasureOpenMemory(ITeloVideoFileTemplate& file, const std::string& path) {
+  const HeapGauge heap;
+  const int64_t baseline = ResidentMemory::Current();
+  const int64_t heapBaseline = heap.Live();
+  if (!ResidentMemory::ResetPeak()) ThrowHResult(E_FAIL);
+  heap.ResetPeak();
+  Open(file, path);
+  Print("rss_baseline", baseline);
+  Print("rss_peak_above", ResidentMemory::Peak() - baseline);
+  Print("rss_after_above", ResidentMemory::Current() - baseline);
+  if (!heap.Present()) return;
+  Print("heap_baseline", heapBaseline);
+  Print("heap_peak_above", heap.Peak() - heapBaseline);
+  Print("heap_after_above", heap.Live() - heapBaseline);
+}
+
+// Reads frames until the end; a null frame that moved the video time is one that failed
+// to decode, a null that did not is the end.
+void ReadAllVideo(ITeloVideoFileTemplate& file, int64_t limit) {
+  int64_t frames = 0, failed = 0;
+  const Clock::time_point start = Clock::now();
+  while (frames + failed < limit) {
+    double before = 0.0, after = 0.0;
+    ThrowIfFailed(file.get_videoCurrentTime(&before));
+    ComPtr<IUnknown> frame;
+    ThrowIfFailed(file.ReadVideo(frame.put()));
+    if (frame) {
+      ++frames;
+      continue;
+    }
+    ThrowIfFailed(file.get_videoCurrentTime(&after));
+    if (after == before) break;
+    ++failed;
+  }
+  Print("read_s", SecondsSince(start));
+  Print("frames", frames);
+  Print("failed_frames", failed);
+}
+
+int64_t PcmBytes(IUnknown& delivered) {
+  ComPtr<IAudioData> audio;
+  ThrowIfFailed(delivered.QueryInterface(IID_IAudioData, audio.put_void()));
+  LONG size = 0;
+  BYTE* buffer = nullptr;
+  ThrowIfFailed(audio->get_DataSize(&size));
+  ThrowIfFailed(audio->get_Buffer(&buffer));
+  if (!buffer || size < 18) ThrowHResult(E_UNEXPECTED);
+  const int64_t header = 18 + (buffer[16] | (buffer[17] << 8));  // WAVEFORMATEX and its cbSize
+  return size - header;
+}
+
+void ReadAllAudio(ITeloVideoFileTemplate& file, int64_t limit) {
+  int64_t reads = 0, bytes = 0;
+  const Clock::time_point start = Clock::now();
+  for (; reads < limit; ++reads) {
+    ComPtr<IUnknown> audio;
+    ThrowIfFailed(file.ReadAudio(kAudioReadMs, audio.put()));
+    if (!audio) break;
+    bytes += PcmBytes(*audio.get());
+  }
+  Print("read_s", SecondsSince(start));
+  Print("reads", reads);
+  Print("pcm_bytes", bytes);
+}
+
+int Run(const std::string& mode, const std::string& path, int64_t limit) {
+  const ComponentHost host({TELO_SERVER_MODULE, TELO_MEDIALIB_MODULE});
+  const ComPtr<ITeloVideoFileTemplate> file = host.CreateFileObject();
+  if (mode == "memory") {
+    MeasureOpenMemory(*file.get(), path);
+    return 0;
+  }
+  Open(*file.get(), path);
+  if (mode == "video") ReadAllVideo(*file.get(), limit);
+  if (mode == "audio") ReadAllAudio(*file.get(), limit);
+  return mode == "open" || mode == "video" || mode == "audio" ? 0 : 2;
+}
+
+}  // namespace
+}  // namespace telo::bench
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: read_path_probe open|memory|video|audio FILE [LIMIT]\n");
+    return 2;
+  }
+  const int64_t limit = argc > 3 ? std::atoll(argv[3]) : std::numeric_limits<int64_t>::max();
+  try {
+    const int rc = telo::bench::Run(argv[1], argv[2], limit);
+    if (rc == 2) std::fprintf(stderr, "read_path_probe: unknown mode %s\n", argv[1]);
+    return rc;
+  } catch (...) {
+    std::fprintf(stderr, "read_path_probe: failed with 0x%08X\n",
+                 static_cast<unsigned>(telo::CurrentExceptionToHResult()));
+    return 1;
+  }
+}
