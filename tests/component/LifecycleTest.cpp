@@ -1,7 +1,11 @@
 // A new CFLVFile3 and its simple properties.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "TeloMedia.h"
 #include "support/ComponentHost.h"
+#include "support/TestCodec.h"
 
 namespace telo::test {
 namespace {
@@ -57,6 +61,39 @@ TEST_F(LifecycleTest, UnusedMembersWriteTheirFixedValues) {
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(file->get_availableDataFormat(0, object.put()), S_OK);
   EXPECT_FALSE(object);
+}
+
+// The video FourCCs offered for writing: H.263 always, VP6 variants only when a Video for
+// Windows codec for them is installed when the object is made.
+std::vector<DWORD> OfferedFourCCs(IFLVFile3* file) {
+  std::vector<DWORD> fourccs;
+  LONG count = 0;
+  EXPECT_EQ(file->get_availableVideoFormatsCount(&count), S_OK);
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IUnknown> offered;
+    EXPECT_EQ(file->get_availableVideoFormat(i, offered.put()), S_OK);
+    ComPtr<IVideoFormat> format;
+    if (offered.QueryTo(IID_IVideoFormat, format) != S_OK) {
+      ADD_FAILURE() << "offered format " << i << " is no video format";
+      continue;
+    }
+    LONG fourcc = 0;
+    EXPECT_EQ(format->get_FourCC(&fourcc), S_OK);
+    fourccs.push_back(static_cast<DWORD>(fourcc));
+  }
+  return fourccs;
+}
+
+TEST_F(LifecycleTest, OffersH263AndTheInstalledVp6Codecs) {
+  EXPECT_EQ(OfferedFourCCs(file.get()), std::vector<DWORD>{Fourcc("H263")});
+  CodecBehaviour vp61;
+  vp61.fourcc = Fourcc("VP61");
+  TestCodec codec(vp61);
+  ASSERT_TRUE(codec.Install());
+  const ComPtr<IFLVFile3> withCodec = CreateFile3();
+  EXPECT_EQ(OfferedFourCCs(withCodec.get()), (std::vector<DWORD>{Fourcc("H263"), Fourcc("VP61")}));
+  // The list is made with the object: the one made before keeps its own.
+  EXPECT_EQ(OfferedFourCCs(file.get()), std::vector<DWORD>{Fourcc("H263")});
 }
 
 }  // namespace
