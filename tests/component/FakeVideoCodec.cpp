@@ -1,0 +1,44 @@
+#include "FakeVideoCodec.h"
+
+namespace telo::test {
+
+HRESULT FakeVideoCodec::get_State(LONG* value) {
+  *value = m_state;
+  return S_OK;
+}
+
+HRESULT FakeVideoCodec::StartEncoding() {
+  ++starts;
+  if (SUCCEEDED(startResult)) m_state = 1;
+  return startResult;
+}
+
+HRESULT FakeVideoCodec::StopEncoding() {
+  ++stops;
+  m_state = 0;
+  return stopResult;
+}
+
+HRESULT FakeVideoCodec::PushFrame(LONG, IUnknown*) {
+  ++pushes;
+  return output ? S_OK : S_FALSE;
+}
+
+HRESULT FakeVideoCodec::PopFrame(IUnknown** frame) {
+  output.CopyTo(frame);
+  return output ? S_OK : S_FALSE;
+}
+
+HRESULT FakeVideoCodec::get_Format(IUnknown** value) {
+  *value = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT FakeVideoCodec::put_Format(IUnknown*) { return formatResult; }
+
+HRESULT FakeVideoCodec::get_FrameTransform(IUnknown** value) {
+  *value = nullptr;
+  return S_OK;
+}
+
+}  // namespace telo::test
