@@ -9,9 +9,7 @@
 namespace telo::test {
 namespace {
 
-std::string InScratch(const std::string& name) {
-  return (std::filesystem::path(TELO_SCRATCH_DIR) / name).string();
-}
+std::string InScratch(const std::string& name) { return (std::filesystem::path(TELO_SCRATCH_DIR) / name).string(); }
 
 struct FailureCase {
   const char* name;
@@ -34,16 +32,22 @@ TEST_P(FlvToolFailure, ExitsWithItsCodeAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlvToolFailure,
     ::testing::Values(
-        FailureCase{"MissingFile", {"info", InScratch("no-such-file.flv"), "--json"}, 1,
+        FailureCase{"MissingFile",
+                    {"info", InScratch("no-such-file.flv"), "--json"},
+                    1,
                     "OpenFile: File format error. (HRESULT 0x80040304)"},
-        FailureCase{"MissingFileToDecode", {"decode", InScratch("no-such-file.flv"), "--md5"}, 1,
+        FailureCase{"MissingFileToDecode",
+                    {"decode", InScratch("no-such-file.flv"), "--md5"},
+                    1,
                     "OpenFile: File format error. (HRESULT 0x80040304)"},
         FailureCase{"UnknownCommand", {"play", "x.flv"}, 2, "unknown command play"},
         FailureCase{"UnknownOption", {"info", "x.flv", "--xml"}, 2, "unknown option --xml"},
         FailureCase{"NoFile", {"decode"}, 2, "expected one FLV file"},
         FailureCase{"CountOutOfRange", {"thumbs", "x.flv", "-o", "x.png", "--count", "0"}, 2, "--count takes"},
         FailureCase{"UnofferedFourCC", {"encode", "x.y4m", "-o", "x.flv", "--fourcc", "XVID"}, 2, "--fourcc takes"},
-        FailureCase{"MissingInput", {"encode", InScratch("no-such-input.y4m"), "-o", InScratch("x.flv")}, 3,
+        FailureCase{"MissingInput",
+                    {"encode", InScratch("no-such-input.y4m"), "-o", InScratch("x.flv")},
+                    3,
                     "no-such-input.y4m"}),
     [](const ::testing::TestParamInfo<FailureCase>& c) { return std::string(c.param.name); });
 

@@ -11,9 +11,9 @@
 namespace telo::flvtool {
 
 struct OptionSpec {
-  std::string name;     // without the dashes
+  std::string name;  // without the dashes
   bool takesValue;
-  std::string alias;    // a one-letter short form such as "o", or empty
+  std::string alias;  // a one-letter short form such as "o", or empty
 };
 
 class Arguments {

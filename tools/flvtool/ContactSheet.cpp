@@ -25,7 +25,8 @@ RgbImage ContactSheet::Make(FlvComponent& component, int width, int height, doub
                             const SheetLayout& layout) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(layout.count))));
   const int rows = (layout.count + columns - 1) / columns;
-  const int thumbHeight = std::max(1, static_cast<int>(std::lround(static_cast<double>(layout.thumbWidth) * height / width)));
+  const int thumbHeight =
+      std::max(1, static_cast<int>(std::lround(static_cast<double>(layout.thumbWidth) * height / width)));
   RgbImage sheet = Background(kGap + columns * (layout.thumbWidth + kGap), kGap + rows * (thumbHeight + kGap));
   const PictureConverter converter(width, height);
   VideoReader reader(component);

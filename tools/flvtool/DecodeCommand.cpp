@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "tools/flvtool/Arguments.h"
+#include "tools/flvtool/DecimalText.h"
 #include "tools/flvtool/FlvComponent.h"
 #include "tools/flvtool/Md5.h"
 #include "tools/flvtool/PictureConverter.h"
 #include "tools/flvtool/PngWriter.h"
 #include "tools/flvtool/SoundExtractor.h"
-#include "tools/flvtool/DecimalText.h"
 #include "tools/flvtool/ToolError.h"
 #include "tools/flvtool/VideoReader.h"
 
@@ -31,7 +31,8 @@ struct DecodeRequest {
 DecodeRequest ParseRequest(const std::vector<std::string>& args) {
   const Arguments a = Arguments::Parse(
       args, {{"frames", true, ""}, {"wav", true, ""}, {"md5", false, ""}, {"from", true, ""}, {"to", true, ""}});
-  a.ExpectPositionals(1, 1, "one FLV file: flvtool decode FILE [--frames DIR] [--wav OUT.wav] [--md5] [--from MS] [--to MS]");
+  a.ExpectPositionals(1, 1,
+                      "one FLV file: flvtool decode FILE [--frames DIR] [--wav OUT.wav] [--md5] [--from MS] [--to MS]");
   DecodeRequest request;
   request.path = a.Positionals()[0];
   request.framesDir = a.Value("frames");
@@ -69,7 +70,8 @@ int DecodeVideo(FlvComponent& component, const DecodeRequest& request) {
     }
     if (request.framesDir) PngWriter::Write(picture.ToRgb(), FramePath(*request.framesDir, index));
   }
-  if (reader.Undecodable() > 0) std::fprintf(stderr, "flvtool: %d frame(s) could not be decoded\n", reader.Undecodable());
+  if (reader.Undecodable() > 0)
+    std::fprintf(stderr, "flvtool: %d frame(s) could not be decoded\n", reader.Undecodable());
   return index;
 }
 
@@ -88,8 +90,8 @@ int DecodeCommand::Run(const std::vector<std::string>& args) {
   const int pictures = component.VideoTracks() > 0 ? DecodeVideo(component, request) : 0;
   std::unique_ptr<WavWriter> wav;
   if (request.wavPath) wav = std::make_unique<WavWriter>(*request.wavPath);
-  const SoundReport sound = component.AudioTracks() > 0 ? SoundExtractor::Run(component, wav.get(), request.toMs)
-                                                        : SoundReport{};
+  const SoundReport sound =
+      component.AudioTracks() > 0 ? SoundExtractor::Run(component, wav.get(), request.toMs) : SoundReport{};
   if (wav) wav->Close();
   std::fprintf(stderr, "flvtool: decoded %d picture(s) and %s ms of sound (%llu PCM bytes)\n", pictures,
                DecimalText(sound.endMs).c_str(), static_cast<unsigned long long>(sound.pcmBytes));

@@ -9,7 +9,7 @@ struct EncodeSettings {
   std::string fourCC = "H263";  // H263, VP60, VP61 or VP62
   long videoBitRate = 800000;   // bits per second
   long audioBitRate = 128000;
-  double frameRate = 0.0;       // 0: the input's own
+  double frameRate = 0.0;  // 0: the input's own
 };
 
 }  // namespace telo::flvtool

@@ -9,10 +9,16 @@ constexpr DISPID kProcessVideoFile = 1;
 bool ReadPercent(const DISPPARAMS& params, LONG& percent) {
   if (params.cArgs != 3 || !params.rgvarg) return false;
   const VARIANT& value = params.rgvarg[1];
-  if (value.vt == VT_I4) percent = value.lVal;
-  else if (value.vt == VT_I2) percent = value.iVal;
-  else return false;
-  return true;
+  switch (value.vt) {
+    case VT_I4:
+      percent = value.lVal;
+      return true;
+    case VT_I2:
+      percent = value.iVal;
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ std::string FileSummary::Text() const {
     for (const ScriptDataPair& item : *metadata) {
       if (!IsScalar(item)) continue;
       const VARIANT& v = item.Value.get();
-      const std::string value = v.vt == VT_BOOL ? (v.boolVal ? "true" : "false")
-                                                : DecimalText(v.vt == VT_I4 ? v.lVal : v.dblVal);
+      const std::string value =
+          v.vt == VT_BOOL ? (v.boolVal ? "true" : "false") : DecimalText(v.vt == VT_I4 ? v.lVal : v.dblVal);
       text += " " + WideToAnsi(item.Name) + "=" + value;
     }
     text += "\n";

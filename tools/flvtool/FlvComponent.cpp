@@ -21,8 +21,9 @@ T Read(ITeloVideoFileTemplate* file, Getter getter, const char* name) {
 }
 
 template <typename Interface>
-ComPtr<Interface> FormatCopy(ITeloVideoFileTemplate* file, HRESULT (STDMETHODCALLTYPE ITeloVideoFileTemplate::*getter)(IUnknown**),
-                             REFIID iid, const char* name) {
+ComPtr<Interface> FormatCopy(ITeloVideoFileTemplate* file,
+                             HRESULT (STDMETHODCALLTYPE ITeloVideoFileTemplate::*getter)(IUnknown**), REFIID iid,
+                             const char* name) {
   ComPtr<IUnknown> copy;
   ClearErrorInfo();
   CheckComCall((file->*getter)(copy.put()), name);

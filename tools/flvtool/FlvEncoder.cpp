@@ -8,8 +8,9 @@ namespace telo::flvtool {
 namespace {
 
 template <typename Interface>
-ComPtr<Interface> Offered(ITeloVideoFileTemplate* file, HRESULT (STDMETHODCALLTYPE ITeloVideoFileTemplate::*get)(LONG, IUnknown**),
-                          LONG index, REFIID iid, const char* call) {
+ComPtr<Interface> Offered(ITeloVideoFileTemplate* file,
+                          HRESULT (STDMETHODCALLTYPE ITeloVideoFileTemplate::*get)(LONG, IUnknown**), LONG index,
+                          REFIID iid, const char* call) {
   ComPtr<IUnknown> offered;
   ClearErrorInfo();
   CheckComCall((file->*get)(index, offered.put()), call);
@@ -22,7 +23,8 @@ ComPtr<Interface> Offered(ITeloVideoFileTemplate* file, HRESULT (STDMETHODCALLTY
 
 LONG FourCCCode(const std::string& text) {
   uint32_t code = 0;
-  for (size_t i = 0; i < 4; ++i) code |= uint32_t{i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '}} << (8 * i);
+  for (size_t i = 0; i < 4; ++i)
+    code |= uint32_t{i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '}} << (8 * i);
   return static_cast<LONG>(code);
 }
 

@@ -45,10 +45,14 @@ FlvFileScan FlvFileScan::Read(const std::string& path) {
 int FlvFileScan::WaveFormatTag(int soundFormat) noexcept {
   switch (soundFormat) {
     case 0:
-    case 3: return 1;  // PCM, native and little-endian
-    case 1: return 2;  // ADPCM
-    case 2: return 85;  // MP3
-    default: return soundFormat;
+    case 3:
+      return 1;  // PCM, native and little-endian
+    case 1:
+      return 2;  // ADPCM
+    case 2:
+      return 85;  // MP3
+    default:
+      return soundFormat;
   }
 }
 

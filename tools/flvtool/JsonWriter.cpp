@@ -84,13 +84,27 @@ void JsonWriter::Quoted(const std::u16string& units) {
   m_text += '"';
   for (char16_t c : units) {
     switch (c) {
-      case u'"': m_text += "\\\""; break;
-      case u'\\': m_text += "\\\\"; break;
-      case u'\b': m_text += "\\b"; break;
-      case u'\f': m_text += "\\f"; break;
-      case u'\n': m_text += "\\n"; break;
-      case u'\r': m_text += "\\r"; break;
-      case u'\t': m_text += "\\t"; break;
+      case u'"':
+        m_text += "\\\"";
+        break;
+      case u'\\':
+        m_text += "\\\\";
+        break;
+      case u'\b':
+        m_text += "\\b";
+        break;
+      case u'\f':
+        m_text += "\\f";
+        break;
+      case u'\n':
+        m_text += "\\n";
+        break;
+      case u'\r':
+        m_text += "\\r";
+        break;
+      case u'\t':
+        m_text += "\\t";
+        break;
       default:
         if (c >= 0x20 && c < 0x7F) {
           m_text += static_cast<char>(c);

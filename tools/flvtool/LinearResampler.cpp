@@ -38,7 +38,8 @@ std::vector<int16_t> LinearResampler::Push(const std::vector<int16_t>& input) {
 std::vector<int16_t> LinearResampler::Finish() {
   std::vector<int16_t> out;
   const uint64_t owed = m_consumed * static_cast<uint64_t>(m_targetRate) / static_cast<uint64_t>(m_sourceRate);
-  for (; m_produced < owed && !m_previous.empty(); ++m_produced) out.insert(out.end(), m_previous.begin(), m_previous.end());
+  for (; m_produced < owed && !m_previous.empty(); ++m_produced)
+    out.insert(out.end(), m_previous.begin(), m_previous.end());
   return out;
 }
 

@@ -19,7 +19,8 @@ void PutLittle(uint8_t* at, uint32_t value, int bytes) {
 
 // Allocates size bytes and copies data in.
 void Fill(IMediaData* object, const uint8_t* header, size_t headerBytes, const void* data, size_t bytes) {
-  if (bytes > static_cast<size_t>(LONG_MAX) - headerBytes) throw ToolError(ExitCode::kFile, "a picture or sound block is too large");
+  if (bytes > static_cast<size_t>(LONG_MAX) - headerBytes)
+    throw ToolError(ExitCode::kFile, "a picture or sound block is too large");
   CheckComCall(object->AllocateBuffer(static_cast<LONG>(headerBytes + bytes)), "IMediaData::AllocateBuffer");
   const MediaBuffer buffer = MediaBuffer::Of(object);
   if (buffer.size != headerBytes + bytes) throw ToolError(ExitCode::kComponent, "AllocateBuffer set another data size");
@@ -29,18 +30,6 @@ void Fill(IMediaData* object, const uint8_t* header, size_t headerBytes, const v
 }
 
 }  // namespace
-
-template <typename Interface>
-ComPtr<Interface> MediaObjects::Create(REFCLSID clsid, REFIID iid, const char* className) {
-  ComPtr<Interface> object;
-  ClearErrorInfo();
-  CheckComCall(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, object.put_void()),
-               (std::string("CoCreateInstance(") + className + ")").c_str());
-  return object;
-}
-
-template ComPtr<IVideoFormat> MediaObjects::Create<IVideoFormat>(REFCLSID, REFIID, const char*);
-template ComPtr<IVideoFrameTransform> MediaObjects::Create<IVideoFrameTransform>(REFCLSID, REFIID, const char*);
 
 ComPtr<IMediaData> MediaObjects::Picture(const I420Picture& picture, double timeMs, double durationMs) {
   auto frame = Create<IUncompressedVideoFrame>(CLSID_UncompressedVideoFrame, IID_IUncompressedVideoFrame,

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "TeloMedia.h"
 #include "platform/Resources.h"
+#include "tools/flvtool/ComResult.h"
 #include "tools/flvtool/I420Picture.h"
 
 namespace telo::flvtool {
@@ -13,7 +15,13 @@ namespace telo::flvtool {
 class MediaObjects {
  public:
   template <typename Interface>
-  static ComPtr<Interface> Create(REFCLSID clsid, REFIID iid, const char* className);
+  static ComPtr<Interface> Create(REFCLSID clsid, REFIID iid, const char* className) {
+    ComPtr<Interface> object;
+    ClearErrorInfo();
+    CheckComCall(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, object.put_void()),
+                 (std::string("CoCreateInstance(") + className + ")").c_str());
+    return object;
+  }
 
   // An UncompressedVideoFrame holding the picture as I420, its strides set per plane.
   static ComPtr<IMediaData> Picture(const I420Picture& picture, double timeMs, double durationMs);

@@ -14,7 +14,8 @@ void OutputFile::Write(const void* data, size_t size) {
 }
 
 void OutputFile::WriteAt(int64_t offset, const void* data, size_t size) {
-  if (!m_file || std::fseek(m_file.get(), static_cast<long>(offset), SEEK_SET) != 0) ThrowFileError("cannot seek in " + m_path);
+  if (!m_file || std::fseek(m_file.get(), static_cast<long>(offset), SEEK_SET) != 0)
+    ThrowFileError("cannot seek in " + m_path);
   Write(data, size);
   if (std::fseek(m_file.get(), 0, SEEK_END) != 0) ThrowFileError("cannot seek in " + m_path);
 }

@@ -14,7 +14,7 @@ PictureConverter::PictureConverter(int width, int height) : m_width(width), m_he
   if (I420Picture::PackedSize(width, height) == 0)
     throw ToolError(ExitCode::kComponent, "the file declares no usable picture size");
   m_transform = MediaObjects::Create<IVideoFrameTransform>(CLSID_VideoFrameTransform, IID_IVideoFrameTransform,
-                                                          "VideoFrameTransform");
+                                                           "VideoFrameTransform");
   auto target = MediaObjects::Create<IVideoFormat>(CLSID_VideoFormat, IID_IVideoFormat, "VideoFormat");
   CheckComCall(target->put_ColorSpace(medialib::colorspace::kI420), "IVideoFormat::put_ColorSpace");
   CheckComCall(target->put_Width(width), "IVideoFormat::put_Width");
@@ -31,7 +31,8 @@ I420Picture PictureConverter::ToI420(IMediaData* frame) const {
     // The reference media library, for one, delivers pictures without any pixel layout.
     throw ToolError(ExitCode::kComponent,
                     "IVideoFrameTransform::Transform: the media library delivered a picture without a pixel layout "
-                    "it can convert (HRESULT " + HexResult(hr) + ")",
+                    "it can convert (HRESULT " +
+                        HexResult(hr) + ")",
                     hr);
   }
   CheckComCall(hr, "IVideoFrameTransform::Transform");

@@ -30,7 +30,8 @@ void FillRect(I420Picture& p, int x0, int y0, int x1, int y1, Yuv colour) {
   x1 = std::min(x1, p.Width());
   y1 = std::min(y1, p.Height());
   if (x0 >= x1 || y0 >= y1) return;
-  for (int y = y0; y < y1; ++y) std::fill(p.Plane(0) + y * p.Stride(0) + x0, p.Plane(0) + y * p.Stride(0) + x1, colour.y);
+  for (int y = y0; y < y1; ++y)
+    std::fill(p.Plane(0) + y * p.Stride(0) + x0, p.Plane(0) + y * p.Stride(0) + x1, colour.y);
   for (int y = y0 / 2; y < (y1 + 1) / 2; ++y) {
     std::fill(p.Plane(1) + y * p.Stride(1) + x0 / 2, p.Plane(1) + y * p.Stride(1) + (x1 + 1) / 2, colour.u);
     std::fill(p.Plane(2) + y * p.Stride(2) + x0 / 2, p.Plane(2) + y * p.Stride(2) + (x1 + 1) / 2, colour.v);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr size_t kSamplesPerRead = 4096;
 
-uint32_t Little32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t Little32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
@@ -29,7 +31,8 @@ WavReader::WavReader(const std::string& path) : m_file(path) {
 void WavReader::ReadChunks() {
   for (;;) {
     std::array<uint8_t, 8> header{};
-    if (m_file.Read(header.data(), header.size()) != header.size()) ThrowFileError(m_file.Path() + " has no data chunk");
+    if (m_file.Read(header.data(), header.size()) != header.size())
+      ThrowFileError(m_file.Path() + " has no data chunk");
     const uint32_t size = Little32(header.data() + 4);
     if (std::memcmp(header.data(), "fmt ", 4) == 0) {
       ReadFormat(size);

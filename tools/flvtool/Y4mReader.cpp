@@ -45,12 +45,23 @@ void Y4mReader::ParseHeader(const std::string& line) {
     const std::string value = token.substr(1);
     bool ok = true;
     switch (token[0]) {
-      case 'W': ok = ParsePositive(value, m_info.width) && m_info.width <= kMaxDimension; break;
-      case 'H': ok = ParsePositive(value, m_info.height) && m_info.height <= kMaxDimension; break;
-      case 'F': ok = ParseRate(value, m_info.frameRate); break;
-      case 'C': ok = value.rfind("420", 0) == 0; break;
-      case 'I': ok = value == "p" || value == "?"; break;
-      default: break;  // aspect ratio and extensions do not matter here
+      case 'W':
+        ok = ParsePositive(value, m_info.width) && m_info.width <= kMaxDimension;
+        break;
+      case 'H':
+        ok = ParsePositive(value, m_info.height) && m_info.height <= kMaxDimension;
+        break;
+      case 'F':
+        ok = ParseRate(value, m_info.frameRate);
+        break;
+      case 'C':
+        ok = value.rfind("420", 0) == 0;
+        break;
+      case 'I':
+        ok = value == "p" || value == "?";
+        break;
+      default:
+        break;  // aspect ratio and extensions do not matter here
     }
     if (!ok) ThrowFileError(m_file.Path() + ": unsupported y4m header field " + token + " (4:2:0, progressive only)");
   }
@@ -65,7 +76,8 @@ bool Y4mReader::ReadPicture(InputPicture& picture) {
   if (line.rfind("FRAME", 0) != 0) ThrowFileError(m_file.Path() + ": a frame does not start with FRAME");
   picture.picture = I420Picture(m_info.width, m_info.height);
   std::vector<uint8_t>& bytes = picture.picture.Bytes();
-  if (m_file.Read(bytes.data(), bytes.size()) != bytes.size()) ThrowFileError(m_file.Path() + ": the last frame is cut short");
+  if (m_file.Read(bytes.data(), bytes.size()) != bytes.size())
+    ThrowFileError(m_file.Path() + ": the last frame is cut short");
   picture.timeMs = static_cast<double>(m_frames++) * 1000.0 / m_info.frameRate;
   return true;
 }

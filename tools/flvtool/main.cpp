@@ -52,7 +52,8 @@ int Run(int argc, char** argv) {
 
 int Report(const char* message, ExitCode code) {
   std::fprintf(stderr, "flvtool: %s\n", message);
-  if (code == ExitCode::kUsage) std::fputs("usage: flvtool info|decode|thumbs|encode|demo ... (see flvtool --help)\n", stderr);
+  if (code == ExitCode::kUsage)
+    std::fputs("usage: flvtool info|decode|thumbs|encode|demo ... (see flvtool --help)\n", stderr);
   return static_cast<int>(code);
 }
 

@@ -121,7 +121,8 @@ TEST_P(VideoFixture, Md5OfEveryPictureEqualsFfmpegFramemd5) {
   const ToolRun run = RunTool({"decode", flv, "--md5"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> expected;
-  for (const std::string& line : Lines(RunPeer("ffmpeg -v error -i '" + flv + "' -an -f framemd5 -pix_fmt yuv420p -"))) {
+  for (const std::string& line :
+       Lines(RunPeer("ffmpeg -v error -i '" + flv + "' -an -f framemd5 -pix_fmt yuv420p -"))) {
     if (line[0] != '#') expected.push_back(line.substr(line.rfind(' ') + 1));
   }
   const std::vector<std::string> ours = Lines(run.out);
@@ -145,13 +146,16 @@ TEST(FlvToolDecode, FromAndToSelectPicturesAndSoundOfThatStretch) {
   const std::string flv = Fixture("av_mp3.flv");
   const std::string folder = ScratchFolder("stretch");
   const std::string wav = Joined(folder, "part.wav");
-  const ToolRun run = RunTool({"decode", flv, "--from", "1000", "--to", "2000", "--md5", "--frames", folder, "--wav", wav});
+  const ToolRun run =
+      RunTool({"decode", flv, "--from", "1000", "--to", "2000", "--md5", "--frames", folder, "--wav", wav});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> ours = Lines(run.out);
   ASSERT_EQ(ours.size(), 25u);
-  const std::vector<std::string> all = Lines(RunPeer("ffmpeg -v error -i '" + flv + "' -an -f framemd5 -pix_fmt yuv420p - | grep -v '^#'"));
+  const std::vector<std::string> all =
+      Lines(RunPeer("ffmpeg -v error -i '" + flv + "' -an -f framemd5 -pix_fmt yuv420p - | grep -v '^#'"));
   ASSERT_EQ(all.size(), 100u);
-  for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].substr(ours[i].rfind(' ') + 1), all[25 + i].substr(all[25 + i].rfind(' ') + 1));
+  for (size_t i = 0; i < ours.size(); ++i)
+    EXPECT_EQ(ours[i].substr(ours[i].rfind(' ') + 1), all[25 + i].substr(all[25 + i].rfind(' ') + 1));
   EXPECT_TRUE(FileExists(Joined(folder, "frame_000024.png")));
   EXPECT_FALSE(FileExists(Joined(folder, "frame_000025.png")));
   const std::vector<double> sound = Numbers(Probe(wav, "a:0", "stream=sample_rate,channels,duration"));
@@ -161,6 +165,20 @@ TEST(FlvToolDecode, FromAndToSelectPicturesAndSoundOfThatStretch) {
   EXPECT_NEAR(sound[2], 1.0, 0.03);
 }
 
+// Mean difference per byte of two RGB pictures of the same size.
+double MeanDifference(const std::string& a, const std::string& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    sum += std::abs(int{static_cast<uint8_t>(a[i])} - int{static_cast<uint8_t>(b[i])});
+  return sum / static_cast<double>(a.size());
+}
+
+// Picture `index` of a file as ffmpeg decodes and converts it.
+std::string FfmpegRgb(const std::string& path, int index) {
+  return RunPeer("ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\," + std::to_string(index) +
+                 ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+}
+
 // Our YUV to RGB conversion against swscale's, over a whole picture: close, not equal,
 // since the two round and interpolate chroma differently.
 TEST(FlvToolDecode, PngFramesShowWhatFfmpegShows) {
@@ -168,13 +186,33 @@ TEST(FlvToolDecode, PngFramesShowWhatFfmpegShows) {
   const std::string folder = ScratchFolder("frames");
   const ToolRun run = RunTool({"decode", flv, "--to", "1", "--frames", folder});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string ours = RunPeer("ffmpeg -v error -i '" + Joined(folder, "frame_000000.png") + "' -f rawvideo -pix_fmt rgb24 -");
-  const std::string theirs = RunPeer("ffmpeg -v error -i '" + flv + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+  const std::string ours =
+      RunPeer("ffmpeg -v error -i '" + Joined(folder, "frame_000000.png") + "' -f rawvideo -pix_fmt rgb24 -");
+  const std::string theirs = FfmpegRgb(flv, 0);
   ASSERT_EQ(ours.size(), 160u * 120 * 3);
   ASSERT_EQ(theirs.size(), ours.size());
-  double difference = 0;
-  for (size_t i = 0; i < ours.size(); ++i) difference += std::abs(int{static_cast<uint8_t>(ours[i])} - int{static_cast<uint8_t>(theirs[i])});
-  EXPECT_LT(difference / ours.size(), 4.0);
+  EXPECT_LT(MeanDifference(ours, theirs), 4.0);
+}
+
+// Four cells of the picture's own size, 4 pixels apart, at 0, 1, 2 and 3 s of a 4 s file:
+// pictures 0, 25, 50 and 75, each reached with Seek.
+TEST(FlvToolThumbs, EachCellHoldsThePictureAtItsTime) {
+  const std::string flv = Fixture("av_mp3.flv");
+  const std::string sheet = Joined(ScratchFolder("thumbs"), "sheet.png");
+  const ToolRun run = RunTool({"thumbs", flv, "-o", sheet, "--count", "4", "--width", "160"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(Numbers(Probe(sheet, "v:0", "stream=width,height")), (std::vector<double>{4 + 2 * 164, 4 + 2 * 124}));
+  for (int cell = 0; cell < 4; ++cell) {
+    const int x = 4 + (cell % 2) * 164, y = 4 + (cell / 2) * 124;
+    const std::string ours = RunPeer("ffmpeg -v error -i '" + sheet + "' -vf crop=160:120:" + std::to_string(x) + ":" +
+                                     std::to_string(y) + " -f rawvideo -pix_fmt rgb24 -");
+    const std::string theirs = FfmpegRgb(flv, 25 * cell);
+    ASSERT_EQ(ours.size(), theirs.size());
+    EXPECT_LT(MeanDifference(ours, theirs), 4.0) << "cell " << cell;
+    if (cell > 0) {
+      EXPECT_GT(MeanDifference(ours, FfmpegRgb(flv, 0)), 4.0) << "cell " << cell << " is not picture 0";
+    }
+  }
 }
 
 }  // namespace

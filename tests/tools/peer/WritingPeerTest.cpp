@@ -52,7 +52,8 @@ TEST(FlvToolDemo, ItsThreeFilesAreWhatFfprobeExpects) {
   const std::string flv = Joined(folder, "demo.flv");
   EXPECT_EQ(Numbers(Probe(flv, "v:0", "stream=width,height,nb_read_packets")), (std::vector<double>{320, 240, 250}));
   EXPECT_EQ(Lines(Probe(flv, "a:0", "stream=codec_name")), std::vector<std::string>{"mp3"});
-  const std::vector<double> wav = Numbers(Probe(Joined(folder, "demo.wav"), "a:0", "stream=sample_rate,channels,duration"));
+  const std::vector<double> wav =
+      Numbers(Probe(Joined(folder, "demo.wav"), "a:0", "stream=sample_rate,channels,duration"));
   ASSERT_EQ(wav.size(), 3u);
   EXPECT_EQ(wav[0], 44100);
   EXPECT_EQ(wav[1], 2);

@@ -38,7 +38,8 @@ void FfmpegPictureDecoder::Decode(const AVPacket* packet, std::deque<InputPictur
 }
 
 double FfmpegPictureDecoder::TimeOf(const AVFrame& frame) const {
-  if (frame.best_effort_timestamp == AV_NOPTS_VALUE) return static_cast<double>(m_delivered) * 1000.0 / m_info.frameRate;
+  if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
+    return static_cast<double>(m_delivered) * 1000.0 / m_info.frameRate;
   return static_cast<double>(frame.best_effort_timestamp - m_start) * av_q2d(m_timeBase) * 1000.0;
 }
 
