@@ -1,8 +1,9 @@
 // Reading and seeking: decoded frames and sound from the indexed tags.
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "component/CFLVFile3.h"
 #include "component/ComponentErrors.h"
@@ -173,7 +174,9 @@ void CFLVFile3::ReadAudioSamplesInto(LONG nSamples, ComPtr<IAudioData>& delivere
   const size_t headerLength = BuildPcmFormat(header);
   const size_t frameBytes = SampleFrameBytes();
   const uint64_t want = static_cast<uint64_t>(nSamples) * frameBytes;
-  if (want > static_cast<uint64_t>(LONG_MAX) - headerLength) ThrowHResult(E_OUTOFMEMORY);
+  // Media buffer sizes are 32-bit whatever the platform's long is.
+  constexpr uint64_t kLargestBuffer = static_cast<uint64_t>(std::numeric_limits<LONG>::max());
+  if (want > kLargestBuffer - headerLength) ThrowHResult(E_OUTOFMEMORY);
 
   auto audio = MediaObjectFactory::Make<IAudioData>(CLSID_AudioData, IID_IAudioData);
   const LONG total = static_cast<LONG>(headerLength + want);

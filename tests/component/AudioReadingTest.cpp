@@ -178,6 +178,19 @@ TEST_F(AudioReadingTest, SoundWithoutDurationHasNoBitRate) {
   EXPECT_TRUE(ReadSamples(10).present);
 }
 
+// More samples than a buffer's 32-bit size holds: a memory error, and reading goes on.
+TEST_F(AudioReadingTest, RequestsBeyondABufferAreMemoryErrors) {
+  ASSERT_EQ(Open(PcmFile(2, 100, 2)), S_OK);
+  for (double ms : {1e8, 3e9, 1e300}) {
+    ComPtr<IUnknown> delivered;
+    EXPECT_EQ(file->ReadAudio(ms, delivered.put()), static_cast<HRESULT>(0x80040302)) << ms;
+    EXPECT_FALSE(delivered);
+  }
+  ComPtr<IUnknown> delivered;
+  EXPECT_EQ(file->ReadAudioSamples(0x7FFFFFFF, delivered.put()), static_cast<HRESULT>(0x80040302));
+  EXPECT_EQ(ReadSamples(10).pcm, Filled(10, 0x10));
+}
+
 TEST_F(AudioReadingTest, DurationCoversTheLastTag) {
   ASSERT_EQ(Open(PcmFile(5, 100, 23)), S_OK);
   EXPECT_DOUBLE_EQ(AudioDuration(), 5 * 23.0);
