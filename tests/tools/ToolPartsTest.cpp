@@ -73,6 +73,9 @@ TEST(JsonWriter, PlacesCommasAndWritesNumbersShortestAndNonFiniteAsNull) {
   json.BeginObject();
   json.NumberField("rate", 29.97);
   json.NumberField("whole", 25.0);
+  json.NumberField("bitRate", 800000.0);
+  json.NumberField("tiny", 1.5e-9);
+  json.NumberField("huge", 2e300);
   json.NumberField("nan", std::nan(""));
   json.IntegerField("big", 4000000000LL);
   json.Key("none");
@@ -83,7 +86,8 @@ TEST(JsonWriter, PlacesCommasAndWritesNumbersShortestAndNonFiniteAsNull) {
   json.Boolean(true);
   json.EndObject();
   json.EndObject();
-  EXPECT_EQ(json.Text(), R"({"rate":29.97,"whole":25,"nan":null,"big":4000000000,"none":null,"inner":{"yes":true}})");
+  EXPECT_EQ(json.Text(), R"({"rate":29.97,"whole":25,"bitRate":800000,"tiny":1.5e-09,"huge":2e+300,"nan":null,)"
+                         R"("big":4000000000,"none":null,"inner":{"yes":true}})");
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// flvtool encode on both platforms (natively through FFmpeg, on Windows through the tool's
+// own y4m and WAV readers), the result described by the component when opened again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ToolProcess.h"
+
+namespace telo::test {
+namespace {
+
+std::string ToolInput(const std::string& name) { return std::string(TELO_TOOL_FIXTURE_DIR) + "/" + name; }
+
+TEST(FlvToolEncodeAndInfo, Y4mAndWavBecomeAFileWithTheirPicturesAndSound) {
+  const std::string flv = (std::filesystem::path(ScratchFolder("encode")) / "clip.flv").string();
+  const ToolRun run = RunTool({"encode", ToolInput("clip.y4m"), ToolInput("tone48k.wav"), "-o", flv});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("60 picture(s) in, 30 fps"), std::string::npos) << run.out;
+  const ToolRun info = RunTool({"info", flv, "--json"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"width\":176,\"height\":144,"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"frames\":60,"), std::string::npos) << info.out;
+  // The 48 kHz sound is written at 44.1 kHz, the FLV rate below it.
+  EXPECT_NE(info.out.find("\"formatTag\":85,\"sampleRate\":44100,\"channels\":2"), std::string::npos) << info.out;
+}
+
+}  // namespace
+}  // namespace telo::test
