@@ -4,6 +4,7 @@
 
 #include "component/ComponentLock.h"
 #include "component/FlvSampleRate.h"
+#include "component/FourCC.h"
 #include "component/MediaObjectFactory.h"
 #include "component/ReportHResult.h"
 #include "medialib/backend/Backend.h"
@@ -12,9 +13,6 @@ namespace telo::component {
 
 namespace {
 
-constexpr DWORD kFourCCVP60 = 0x30365056;  // "VP60"
-constexpr DWORD kFourCCVP61 = 0x31365056;  // "VP61"
-constexpr DWORD kFourCCVP62 = 0x32365056;  // "VP62"
 constexpr LONG kPcmTag = 1;
 constexpr LONG kImaAdpcmTag = 17;
 

@@ -8,6 +8,7 @@
 #include "component/ComponentLock.h"
 #include "component/EncodedAudioPayload.h"
 #include "component/FlvTagWriter.h"
+#include "component/FourCC.h"
 #include "component/MetadataRecord.h"
 #include "component/ReportHResult.h"
 #include "component/SafeMath.h"
@@ -32,7 +33,6 @@ constexpr int32_t kIndexOutOfRange = 10;
 constexpr int32_t kStatusWriting = 2;
 constexpr LONG kCompressedVideoMediaType = 202;
 constexpr LONG kAudioEncodingMode = 1000;
-constexpr DWORD kVp6Prefix = 0x00365056;  // "VP6", the low three bytes of a FourCC
 constexpr int32_t kVp6CodecId = 4;
 constexpr int32_t kH263CodecId = 2;
 
@@ -164,7 +164,7 @@ void CFLVFile3::StartAudioEncoder() {
   ThrowIfFailed(m_audioCodec->put_Mode(kAudioEncodingMode));
 }
 
-bool CFLVFile3::WritesVp6() const noexcept { return (m_videoFourCC & 0xFFFFFFu) == kVp6Prefix; }
+bool CFLVFile3::WritesVp6() const noexcept { return IsVp6(m_videoFourCC); }
 
 bool CFLVFile3::WriteMetadataTag() {
   MetadataRecord record;
