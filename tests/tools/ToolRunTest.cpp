@@ -45,6 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoFile", {"decode"}, 2, "expected one FLV file"},
         FailureCase{"CountOutOfRange", {"thumbs", "x.flv", "-o", "x.png", "--count", "0"}, 2, "--count takes"},
         FailureCase{"UnofferedFourCC", {"encode", "x.y4m", "-o", "x.flv", "--fourcc", "XVID"}, 2, "--fourcc takes"},
+        // No Video for Windows codec for VP6 is installed here, so the component offers H263 only.
+        FailureCase{"NoVp6Codec",
+                    {"encode", std::string(TELO_TOOL_FIXTURE_DIR) + "/clip.y4m", "-o", InScratch("vp6.flv"), "--fourcc",
+                     "VP62"},
+                    2,
+                    "does not offer VP62 video here (offered: H263;"},
         FailureCase{"MissingInput",
                     {"encode", InScratch("no-such-input.y4m"), "-o", InScratch("x.flv")},
                     3,
