@@ -10,9 +10,9 @@
 namespace telo::flvtool {
 namespace {
 
-const OptionSpec* Find(const std::vector<OptionSpec>& specs, const std::string& word) {
-  for (const OptionSpec& spec : specs) {
-    if (word == "--" + spec.name || (!spec.alias.empty() && word == "-" + spec.alias)) return &spec;
+const OptionDecl* Find(const std::vector<OptionDecl>& declared, const std::string& word) {
+  for (const OptionDecl& option : declared) {
+    if (word == "--" + option.name || (!option.alias.empty() && word == "-" + option.alias)) return &option;
   }
   return nullptr;
 }
@@ -25,7 +25,7 @@ std::string Range(double least, double most) {
 
 }  // namespace
 
-Arguments Arguments::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+Arguments Arguments::Parse(const std::vector<std::string>& args, const std::vector<OptionDecl>& declared) {
   Arguments parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
@@ -33,14 +33,14 @@ Arguments Arguments::Parse(const std::vector<std::string>& args, const std::vect
       parsed.m_positionals.push_back(word);
       continue;
     }
-    const OptionSpec* spec = Find(specs, word);
-    if (!spec) ThrowUsage("unknown option " + word);
-    if (!spec->takesValue) {
-      parsed.m_flags.insert(spec->name);
+    const OptionDecl* option = Find(declared, word);
+    if (!option) ThrowUsage("unknown option " + word);
+    if (!option->takesValue) {
+      parsed.m_flags.insert(option->name);
       continue;
     }
     if (i + 1 >= args.size()) ThrowUsage(word + " needs a value");
-    parsed.m_values[spec->name] = args[++i];
+    parsed.m_values[option->name] = args[++i];
   }
   return parsed;
 }

@@ -10,7 +10,7 @@
 
 namespace telo::flvtool {
 
-struct OptionSpec {
+struct OptionDecl {
   std::string name;  // without the dashes
   bool takesValue;
   std::string alias;  // a one-letter short form such as "o", or empty
@@ -19,7 +19,7 @@ struct OptionSpec {
 class Arguments {
  public:
   // args: everything after the command name.
-  static Arguments Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+  static Arguments Parse(const std::vector<std::string>& args, const std::vector<OptionDecl>& declared);
 
   const std::vector<std::string>& Positionals() const noexcept { return m_positionals; }
   // Throws a usage error unless the count lies in [least, most].
