@@ -49,8 +49,10 @@ ChildResult Checked(const ChildResult& result, const std::string& what) {
   return result;
 }
 
-ChildResult RunProbe(const std::string& mode, const std::vector<std::string>& environment = {}) {
-  return Checked(ChildProcess::Run({TELO_READ_PATH_PROBE, mode, kFile}, environment), "read_path_probe " + mode);
+ChildResult RunProbe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> argv{TELO_READ_PATH_PROBE};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return Checked(ChildProcess::Run(argv, environment), "read_path_probe " + arguments.front());
 }
 
 ChildResult RunFfmpeg(const std::string& map) {
@@ -95,7 +97,7 @@ void Measure(benchmark::State& state, const std::function<void()>& round) {
 void OpenProcess(benchmark::State& state) {
   Measure(state, [&] {
     ChildResult ours, peer;
-    RunRound({[&] { ours = RunProbe("open"); },
+    RunRound({[&] { ours = RunProbe({"open", kFile}); },
               [&] {
                 peer = Checked(ChildProcess::Run({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
                                                   "stream=nb_read_packets", kFile}),
@@ -118,7 +120,7 @@ void RecordFloor(benchmark::State& state, const ChildResult& floor, double peer)
 void ReadVideo(benchmark::State& state) {
   Measure(state, [&] {
     ChildResult ours, peer, floor;
-    RunRound({[&] { ours = RunProbe("video"); }, [&] { peer = RunFfmpeg("0:v"); },
+    RunRound({[&] { ours = RunProbe({"video", kFile}); }, [&] { peer = RunFfmpeg("0:v"); },
               [&] { floor = RunFloor("video"); }});
     const ProbeReport report(ours.output);
     if (report.Number("frames") != Facts().videoPackets || report.Number("failed_frames") != 0)
@@ -135,7 +137,7 @@ void ReadVideo(benchmark::State& state) {
 void ReadAudio(benchmark::State& state) {
   Measure(state, [&] {
     ChildResult ours, peer, floor;
-    RunRound({[&] { ours = RunProbe("audio"); }, [&] { peer = RunFfmpeg("0:a"); },
+    RunRound({[&] { ours = RunProbe({"audio", kFile}); }, [&] { peer = RunFfmpeg("0:a"); },
               [&] { floor = RunFloor("audio"); }});
     const ProbeReport report(ours.output);
     const double expected = static_cast<double>(Facts().audioPackets) * 1152 * 4;
@@ -148,11 +150,13 @@ void ReadAudio(benchmark::State& state) {
   });
 }
 
-// Peak resident memory of OpenFile above the size of the process just before it, per
-// tag of the file. The heap counter is preloaded for the live heap bytes beside it.
+// Peak resident memory of OpenFile above the size of the process just before it (after
+// a one-second file has been opened and closed), per tag of the file. The heap counter
+// is preloaded for the live heap bytes beside it: its peak counts capacity that was
+// allocated but never touched, which the resident size does not.
 void OpenMemory(benchmark::State& state) {
   Measure(state, [&] {
-    const ChildResult ours = RunProbe("memory", {"LD_PRELOAD=" TELO_HEAP_COUNTER});
+    const ChildResult ours = RunProbe({"memory", kFile, TELO_BENCH_WARMUP_FILE}, {"LD_PRELOAD=" TELO_HEAP_COUNTER});
     const ProbeReport report(ours.output);
     const double tags = static_cast<double>(Facts().tags);
     state.SetIterationTime(ours.seconds);

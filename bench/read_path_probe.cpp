@@ -1,8 +1,9 @@
 // One host process of the read-path benchmarks: registers the built modules, creates
 // CFLVFile3 through COM, opens the file and, by mode, reads it whole. Prints its figures
 // as key=value lines for bench_read_path; exits 1 with a message when something fails.
-//   read_path_probe open|memory|video|audio FILE [LIMIT]
-// LIMIT caps the reads, for profiling under callgrind.
+//   read_path_probe open|video|audio FILE [LIMIT]
+//   read_path_probe memory FILE WARMUP_FILE
+// LIMIT caps the reads, for profiling.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,12 @@ void Open(ITeloVideoFileTemplate& file, const std::string& path) {
   Print("open_s", SecondsSince(start));
 }
 
-void MeasureOpenMemory(ITeloVideoFileTemplate& file, const std::string& path) {
+// The baseline is taken after a small file has been opened and closed, so that it holds
+// what any first open touches once (code, the decoders' tables) and the peak above it is
+// what this file's open needs.
+void MeasureOpenMemory(ITeloVideoFileTemplate& file, const std::string& path, const std::string& warmUp) {
+  Open(file, warmUp);
+  ThrowIfFailed(file.CloseFile());
   const HeapGauge heap;
   const int64_t baseline = ResidentMemory::Current();
   const int64_t heapBaseline = heap.Live();
@@ -103,31 +109,31 @@ void ReadAllAudio(ITeloVideoFileTemplate& file, int64_t limit) {
   Print("pcm_bytes", bytes);
 }
 
-int Run(const std::string& mode, const std::string& path, int64_t limit) {
+int Run(const std::string& mode, const std::string& path, const std::string& extra) {
+  const bool reads = mode == "open" || mode == "video" || mode == "audio";
+  if (!reads && !(mode == "memory" && !extra.empty())) return 2;
   const ComponentHost host({TELO_SERVER_MODULE, TELO_MEDIALIB_MODULE});
   const ComPtr<ITeloVideoFileTemplate> file = host.CreateFileObject();
   if (mode == "memory") {
-    MeasureOpenMemory(*file.get(), path);
+    MeasureOpenMemory(*file.get(), path, extra);
     return 0;
   }
+  const int64_t limit = extra.empty() ? std::numeric_limits<int64_t>::max() : std::atoll(extra.c_str());
   Open(*file.get(), path);
   if (mode == "video") ReadAllVideo(*file.get(), limit);
   if (mode == "audio") ReadAllAudio(*file.get(), limit);
-  return mode == "open" || mode == "video" || mode == "audio" ? 0 : 2;
+  return 0;
 }
 
 }  // namespace
 }  // namespace telo::bench
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: read_path_probe open|memory|video|audio FILE [LIMIT]\n");
-    return 2;
-  }
-  const int64_t limit = argc > 3 ? std::atoll(argv[3]) : std::numeric_limits<int64_t>::max();
   try {
-    const int rc = telo::bench::Run(argv[1], argv[2], limit);
-    if (rc == 2) std::fprintf(stderr, "read_path_probe: unknown mode %s\n", argv[1]);
+    const int rc = argc < 3 ? 2 : telo::bench::Run(argv[1], argv[2], argc > 3 ? argv[3] : "");
+    if (rc == 2)
+      std::fprintf(stderr, "usage: read_path_probe open|video|audio FILE [LIMIT]\n"
+                           "       read_path_probe memory FILE WARMUP_FILE\n");
     return rc;
   } catch (...) {
     std::fprintf(stderr, "read_path_probe: failed with 0x%08X\n",
