@@ -98,8 +98,13 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
   }
 
   HRESULT STDMETHODCALLTYPE put_Mode(LONG mode) override {
+    if (mode == audiomode::kFinishing) {
+      if (m_mode != audiomode::kEncoding && m_mode != audiomode::kFinishing) return E_UNEXPECTED;
+      m_mode = mode;
+      return S_OK;
+    }
     if (mode != audiomode::kDecoding && mode != audiomode::kEncoding) return E_INVALIDARG;
-    if (mode != m_mode) DropCodecs();
+    if (mode != m_mode && !(mode == audiomode::kEncoding && m_mode == audiomode::kFinishing)) DropCodecs();
     m_mode = mode;
     return S_OK;
   }
@@ -134,7 +139,8 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
       SoundBuffer buffer;
       TELO_RETURN_IF_FAILED(ReadSoundBuffer(input, &buffer));
       if (m_mode == audiomode::kDecoding) return Decode(buffer, output);
-      if (m_mode == audiomode::kEncoding) return Encode(buffer, output);
+      if (m_mode == audiomode::kEncoding) return Encode(buffer, output, false);
+      if (m_mode == audiomode::kFinishing) return Finish(buffer, output);
       return E_UNEXPECTED;
     } catch (...) {
       return CurrentExceptionToHResult();
@@ -147,7 +153,7 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
     AudioOutputValues values;
     if (m_mode == audiomode::kDecoding) {
       values = {m_pcm.sampleRate, m_decoder ? m_decoder->DataRate() : 0, m_pcm.channels, m_pcm.bitsPerSample};
-    } else if (m_mode == audiomode::kEncoding && m_hasTarget) {
+    } else if ((m_mode == audiomode::kEncoding || m_mode == audiomode::kFinishing) && m_hasTarget) {
       values = {m_target.sampleRate, m_target.bitRate, m_target.channels, 0};
     }
     return CreateAudioOutputFormat(values, format);
@@ -196,7 +202,15 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
     return NewSoundBuffer(contents, input.buffer.data.get(), duration, output);
   }
 
-  HRESULT Encode(const SoundBuffer& input, IUnknown** output) {
+  // The stream ends whatever the encoder answers; the next Convert starts a new one.
+  HRESULT Finish(const SoundBuffer& input, IUnknown** output) {
+    const HRESULT hr = Encode(input, output, true);
+    m_encoder.reset();
+    m_mode = audiomode::kEncoding;
+    return hr;
+  }
+
+  HRESULT Encode(const SoundBuffer& input, IUnknown** output, bool last) {
     const WaveFormat& pcm = input.header;
     if (pcm.formatTag != kWaveFormatPcm && pcm.formatTag != kWaveFormatExtensible) return E_INVALIDARG;
     if ((pcm.bitsPerSample != 8 && pcm.bitsPerSample != 16) || pcm.channels == 0 || pcm.samplesPerSec == 0 ||
@@ -212,6 +226,12 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
     EncodedAudio encoded;
     TELO_RETURN_IF_FAILED(m_encoder->Encode(input.payload, input.payloadSize, static_cast<LONG>(pcm.samplesPerSec),
                                             pcm.channels, pcm.bitsPerSample, &encoded));
+    if (last) {
+      EncodedAudio tail;
+      TELO_RETURN_IF_FAILED(m_encoder->Finish(&tail));
+      encoded.bytes.insert(encoded.bytes.end(), tail.bytes.begin(), tail.bytes.end());
+      encoded.durationMs += tail.durationMs;
+    }
     std::vector<uint8_t> contents = Mp3Header(m_target);
     contents.insert(contents.end(), encoded.bytes.begin(), encoded.bytes.end());
     return NewSoundBuffer(contents, input.buffer.data.get(), encoded.durationMs, output);

@@ -28,8 +28,7 @@ class CodecVideoFormat : public VideoFormatImpl<CodecVideoFormat, ICodecVideoFor
     return S_OK;
   }
 
-  // The native platform layer has no SAFEARRAY calls yet, and this library stores no
-  // codec state; until both exist there is nothing to hand out.
+  // The library's codecs keep no state between runs, so there is none to hand out.
   HRESULT STDMETHODCALLTYPE get_CodecState(SAFEARRAY** value) override {
     if (!value) return E_POINTER;
     *value = nullptr;

@@ -42,7 +42,10 @@
 //   put copies the values of a format of this library (of another, what IVideoFormat
 //   reads), the get hands out the object itself.
 //
-// AudioCodec: Mode 20 decoding, 1000 encoding; other values E_INVALIDARG. Decoder and
+// AudioCodec: Mode 20 decoding, 1000 encoding, 1001 finishing (while encoding: the next
+// Convert encodes its samples, possibly none, and then ends the stream, handing out every
+// frame the encoder still held back; the codec is back in mode 1000 with a new stream
+// afterwards); other values E_INVALIDARG. Decoder and
 // encoder are made at the first Convert after a change of mode, input or target format.
 //   SetInputFormat(rate, channels, bits, kind): kind 2 only: every input buffer is an
 //   18-byte WAVEFORMATEX (plus cbSize bytes) followed by the payload; the header's format
@@ -86,6 +89,7 @@ inline constexpr LONG kAudioMediaType = 100;
 namespace audiomode {
 inline constexpr LONG kDecoding = 20;
 inline constexpr LONG kEncoding = 1000;
+inline constexpr LONG kFinishing = 1001;
 }  // namespace audiomode
 
 namespace videostate {

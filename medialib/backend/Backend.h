@@ -135,6 +135,9 @@ class AudioEncoder {
   // Interleaved PCM in (16-bit signed or 8-bit unsigned); whole frames out (possibly none).
   virtual HRESULT Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
                          EncodedAudio* out) = 0;
+  // Ends the stream: every frame still held back comes out, the last one possibly short.
+  // The encoder takes no more input afterwards.
+  virtual HRESULT Finish(EncodedAudio* out) = 0;
 };
 
 struct ConversionTarget {

@@ -80,11 +80,14 @@ HRESULT FfmpegAudioEncoder::Encode(const uint8_t* pcm, size_t size, LONG sampleR
     return E_INVALIDARG;
   const size_t blockAlign = static_cast<size_t>(channels) * bitsPerSample / 8;
   if (size % blockAlign != 0 || size / blockAlign > INT_MAX / 2) return E_INVALIDARG;
+  if (m_finished) return E_UNEXPECTED;
   if (m_swr && (sampleRate != m_inRate || channels != m_inChannels || bitsPerSample != m_inBits)) return E_INVALIDARG;
   try {
     if (!m_swr) ConfigureInput(sampleRate, channels, bitsPerSample);
     Queue(pcm, static_cast<int>(size / blockAlign));
-    EncodeQueued(out);
+    int64_t duration = 0;
+    EncodeQueued(out, &duration);
+    out->durationMs = static_cast<double>(duration) * 1000.0 / m_context->sample_rate;
     return S_OK;
   } catch (...) {
     return CurrentExceptionToHResult();
@@ -108,25 +111,72 @@ void FfmpegAudioEncoder::ConfigureInput(LONG sampleRate, LONG channels, LONG bit
   m_inBits = bitsPerSample;
 }
 
+void FfmpegAudioEncoder::EnsureConvertedCapacity(int capacity) {
+  if (capacity <= m_convertedCapacity) return;
+  av_frame_unref(m_converted.get());
+  m_convertedCapacity = 0;
+  m_converted->format = m_context->sample_fmt;
+  m_converted->nb_samples = capacity;
+  av::Check(av_channel_layout_copy(&m_converted->ch_layout, &m_context->ch_layout));
+  av::Check(av_frame_get_buffer(m_converted.get(), 0));
+  m_convertedCapacity = capacity;
+}
+
 void FfmpegAudioEncoder::Queue(const uint8_t* pcm, int samples) {
   if (samples == 0) return;
   const int capacity = av::Check(swr_get_out_samples(m_swr.get(), samples));
-  if (capacity > m_convertedCapacity) {
-    av_frame_unref(m_converted.get());
-    m_convertedCapacity = 0;
-    m_converted->format = m_context->sample_fmt;
-    m_converted->nb_samples = capacity;
-    av::Check(av_channel_layout_copy(&m_converted->ch_layout, &m_context->ch_layout));
-    av::Check(av_frame_get_buffer(m_converted.get(), 0));
-    m_convertedCapacity = capacity;
-  }
+  EnsureConvertedCapacity(capacity);
   const uint8_t* in[] = {pcm};
   const int converted = av::Check(swr_convert(m_swr.get(), m_converted->data, capacity, in, samples));
   av::Check(av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_converted->data), converted));
 }
 
-void FfmpegAudioEncoder::EncodeQueued(EncodedAudio* out) {
-  int64_t duration = 0;
+// A resampler keeps a few samples back for its filter; they belong to the stream too.
+void FfmpegAudioEncoder::FlushResampler() {
+  if (!m_swr) return;
+  const int capacity = av::Check(swr_get_out_samples(m_swr.get(), 0));
+  if (capacity <= 0) return;
+  EnsureConvertedCapacity(capacity);
+  const int converted = av::Check(swr_convert(m_swr.get(), m_converted->data, capacity, nullptr, 0));
+  av::Check(av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_converted->data), converted));
+}
+
+HRESULT FfmpegAudioEncoder::Finish(EncodedAudio* out) {
+  if (!out) return E_POINTER;
+  *out = EncodedAudio{};
+  if (m_finished) return S_OK;
+  try {
+    m_finished = true;
+    FlushResampler();
+    int64_t duration = 0;
+    EncodeQueued(out, &duration);
+    EncodeLastFrame(&duration, out);
+    av::Check(avcodec_send_frame(m_context.get(), nullptr));
+    Drain(out, &duration);
+    out->durationMs = static_cast<double>(duration) * 1000.0 / m_context->sample_rate;
+    return S_OK;
+  } catch (...) {
+    return CurrentExceptionToHResult();
+  }
+}
+
+// LAME takes a last frame shorter than the others.
+void FfmpegAudioEncoder::EncodeLastFrame(int64_t* duration, EncodedAudio* out) {
+  const int left = av_audio_fifo_size(m_fifo.get());
+  if (left <= 0) return;
+  av::FramePtr last(av::Allocated(av_frame_alloc()));
+  last->format = m_context->sample_fmt;
+  last->nb_samples = left;
+  av::Check(av_channel_layout_copy(&last->ch_layout, &m_context->ch_layout));
+  av::Check(av_frame_get_buffer(last.get(), 0));
+  av::Check(av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(last->data), left));
+  last->pts = m_nextPts;
+  m_nextPts += left;
+  av::Check(avcodec_send_frame(m_context.get(), last.get()));
+  Drain(out, duration);
+}
+
+void FfmpegAudioEncoder::EncodeQueued(EncodedAudio* out, int64_t* duration) {
   const int frameSize = m_context->frame_size;
   while (av_audio_fifo_size(m_fifo.get()) >= frameSize) {
     av::Check(av_frame_make_writable(m_frame.get()));
@@ -134,15 +184,14 @@ void FfmpegAudioEncoder::EncodeQueued(EncodedAudio* out) {
     m_frame->pts = m_nextPts;
     m_nextPts += frameSize;
     av::Check(avcodec_send_frame(m_context.get(), m_frame.get()));
-    Drain(out, &duration);
+    Drain(out, duration);
   }
-  out->durationMs = static_cast<double>(duration) * 1000.0 / m_context->sample_rate;
 }
 
 void FfmpegAudioEncoder::Drain(EncodedAudio* out, int64_t* duration) {
   for (;;) {
     const int received = avcodec_receive_packet(m_context.get(), m_packet.get());
-    if (received == AVERROR(EAGAIN)) return;
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
     av::Check(received);
     const size_t start = out->bytes.size();
     out->bytes.insert(out->bytes.end(), m_packet->data, m_packet->data + m_packet->size);

@@ -33,12 +33,17 @@ class FfmpegAudioEncoder final : public AudioEncoder {
   // them (E_INVALIDARG otherwise). A rate other than the encoder's is resampled.
   HRESULT Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
                  EncodedAudio* out) override;
+  // The samples short of a whole frame go out as a short last frame, then LAME's delay.
+  HRESULT Finish(EncodedAudio* out) override;
 
  private:
   void OpenEncoder(const AudioEncoderSettings& settings);
   void ConfigureInput(LONG sampleRate, LONG channels, LONG bitsPerSample);
   void Queue(const uint8_t* pcm, int samples);
-  void EncodeQueued(EncodedAudio* out);
+  void FlushResampler();
+  void EncodeLastFrame(int64_t* duration, EncodedAudio* out);
+  void EnsureConvertedCapacity(int capacity);
+  void EncodeQueued(EncodedAudio* out, int64_t* duration);
   void Drain(EncodedAudio* out, int64_t* duration);
   void MarkHeader(uint8_t* frame, int size) const;
 
@@ -54,6 +59,7 @@ class FfmpegAudioEncoder final : public AudioEncoder {
   LONG m_inChannels = 0;
   LONG m_inBits = 0;
   int64_t m_nextPts = 0;  // samples per channel handed to the encoder
+  bool m_finished = false;
 };
 
 }  // namespace telo::medialib

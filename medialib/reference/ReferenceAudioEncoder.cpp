@@ -13,4 +13,10 @@ HRESULT ReferenceAudioEncoder::Encode(const uint8_t* pcm, size_t size, LONG samp
   return S_OK;
 }
 
+HRESULT ReferenceAudioEncoder::Finish(EncodedAudio* out) {
+  if (!out) return E_POINTER;
+  *out = EncodedAudio{};
+  return S_OK;
+}
+
 }  // namespace telo::medialib

@@ -37,6 +37,8 @@ class ReferenceAudioEncoder final : public AudioEncoder {
  public:
   HRESULT Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
                  EncodedAudio* out) override;
+  // Holds nothing back, so there is nothing to hand out.
+  HRESULT Finish(EncodedAudio* out) override;
 };
 
 }  // namespace telo::medialib

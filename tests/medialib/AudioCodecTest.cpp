@@ -93,6 +93,27 @@ TEST_F(AudioCodecTest, EncodesPcmBehindAnMp3Header) {
   EXPECT_EQ(o.dataRate, 128000);
 }
 
+// Finishing is a step of encoding: one Convert in it, then the codec encodes again.
+TEST_F(AudioCodecTest, FinishingEndsOneEncodingStream) {
+  ComPtr<IAudioCodec> codec = Codec();
+  EXPECT_EQ(codec->put_Mode(1001), E_UNEXPECTED);  // nothing being encoded
+  ASSERT_EQ(codec->put_Mode(20), S_OK);
+  EXPECT_EQ(codec->put_Mode(1001), E_UNEXPECTED);
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat, IID_IAudioFormat);
+  ASSERT_EQ(target->SetDefaults(), S_OK);
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  ASSERT_EQ(codec->put_Mode(1000), S_OK);
+  ASSERT_EQ(codec->put_Mode(1001), S_OK);
+  const Bytes pcm = {1, 2, 3, 4};
+  const Bytes header = WaveHeader(1, 2, 44100, 176400, 4, 16);
+  for (const Bytes& samples : {pcm, Bytes{}}) {
+    const ComPtr<IUnknown> output = Convert(codec.get(), SoundBuffer(Concat(header, samples)).get());
+    ASSERT_TRUE(output);
+    EXPECT_EQ(BytesOf(output.get()).size(), 30 + samples.size());
+  }
+  EXPECT_EQ(OutputOf(codec.get()).dataRate, 128000);  // still the encoder's target
+}
+
 TEST_F(AudioCodecTest, RefusesModesKindsAndBuffersItDoesNotKnow) {
   ComPtr<IAudioCodec> codec = Codec();
   const ComPtr<IUnknown> mp3 = SoundBuffer(Concat(WaveHeader(85, 2, 44100, 16000, 0, 16), {1, 2}));

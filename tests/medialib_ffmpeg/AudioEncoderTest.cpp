@@ -83,6 +83,7 @@ struct EncodeCase {
 
 class Mp3Encoding : public testing::TestWithParam<EncodeCase> {};
 
+// Finishing hands out the frames LAME held back, so the frames cover every input sample.
 TEST_P(Mp3Encoding, WholeFramesWithTheirDurationThatFfmpegDecodes) {
   const EncodeCase c = GetParam();
   auto encoder = MakeEncoder(c.rate, c.channels, c.bitRate, kAllFlags);
@@ -91,6 +92,7 @@ TEST_P(Mp3Encoding, WholeFramesWithTheirDurationThatFfmpegDecodes) {
   const size_t chunk = 1000 * c.channels * c.bits / 8;  // not a multiple of any frame
   std::vector<uint8_t> all;
   size_t frameCount = 0;
+  double durationMs = 0;
   for (size_t at = 0; at < pcm.size(); at += chunk) {
     EncodedAudio out;
     const size_t size = std::min(chunk, pcm.size() - at);
@@ -103,11 +105,27 @@ TEST_P(Mp3Encoding, WholeFramesWithTheirDurationThatFfmpegDecodes) {
     }
     EXPECT_NEAR(out.durationMs, frames.size() * c.samplesPerFrame * 1000.0 / c.rate, 1e-9);
     frameCount += frames.size();
+    durationMs += out.durationMs;
     all.insert(all.end(), out.bytes.begin(), out.bytes.end());
   }
-  const size_t inputFrames = pcm.size() / (c.channels * c.bits / 8) / c.samplesPerFrame;
-  EXPECT_LE(frameCount, inputFrames);
-  EXPECT_GE(frameCount + 6, inputFrames);  // LAME holds back a few frames
+  const size_t inputSamples = pcm.size() / (c.channels * c.bits / 8);
+  EXPECT_LE(frameCount * c.samplesPerFrame, inputSamples);
+
+  EncodedAudio tail;
+  ASSERT_EQ(encoder->Finish(&tail), S_OK);
+  std::vector<Mp3Frame> tailFrames;
+  ASSERT_TRUE(SplitFrames(tail.bytes, &tailFrames));
+  EXPECT_FALSE(tailFrames.empty());
+  frameCount += tailFrames.size();
+  durationMs += tail.durationMs;
+  all.insert(all.end(), tail.bytes.begin(), tail.bytes.end());
+  EXPECT_GE(frameCount * c.samplesPerFrame, inputSamples);
+  // The frames play the input and LAME's start delay (about 1105 samples), padded to frames.
+  const double inputMs = inputSamples * 1000.0 / c.rate;
+  EXPECT_GE(durationMs, inputMs);
+  EXPECT_LE(durationMs, inputMs + (1152 + 2 * c.samplesPerFrame) * 1000.0 / c.rate);
+  EncodedAudio after;
+  EXPECT_EQ(encoder->Encode(pcm.data(), chunk, c.rate, c.channels, c.bits, &after), E_UNEXPECTED);
 
   const test::TempFile file("encoded.mp3");
   file.Write(all);
