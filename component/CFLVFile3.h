@@ -195,6 +195,7 @@ class CFLVFile3 : public IFLVFile3,
   int32_t WriteAudioObject(IUnknown& audio) noexcept;
   // The writing half of CloseFile: the final record, the file closed, the encoder stopped.
   int32_t CloseOutput() noexcept;
+  int32_t FinishAudio() noexcept;
 
   server::CConnectionPointSet m_connectionPoints;
 

@@ -9,7 +9,9 @@
 #include "component/EncodedAudioPayload.h"
 #include "component/FlvTagWriter.h"
 #include "component/FourCC.h"
+#include "component/MediaObjectFactory.h"
 #include "component/MetadataRecord.h"
+#include "component/PcmFormat.h"
 #include "component/ReportHResult.h"
 #include "component/SafeMath.h"
 #include "format/CFLV_AudioData.h"
@@ -33,6 +35,7 @@ constexpr int32_t kIndexOutOfRange = 10;
 constexpr int32_t kStatusWriting = 2;
 constexpr LONG kCompressedVideoMediaType = 202;
 constexpr LONG kAudioEncodingMode = 1000;
+constexpr LONG kAudioFinishingMode = 1001;
 constexpr int32_t kVp6CodecId = 4;
 constexpr int32_t kH263CodecId = 2;
 
@@ -296,7 +299,10 @@ bool CFLVFile3::WriteEncodedFrame(IUnknown& encoded) {
   if (!WritesVp6()) return WriteVideoTag(bytes, size, keyFlag, m_videoCurrentTime);
   const HeapBlock payload = Vp6Payload(bytes, size);
   if (!payload.get()) return false;
-  return WriteVideoTag(payload.get(), static_cast<int32_t>(payload.size()), keyFlag, m_videoCurrentTime);
+  // The external codec marks key frames 1 and every other frame 0, which as a tag's flag
+  // would make it a key frame too: players and our own seeking would start decoding there.
+  const int32_t frameType = keyFlag == 1 ? 1 : 2;
+  return WriteVideoTag(payload.get(), static_cast<int32_t>(payload.size()), frameType, m_videoCurrentTime);
 }
 
 HRESULT CFLVFile3::WriteAudio(IUnknown* pAudio) {
@@ -335,16 +341,39 @@ int32_t CFLVFile3::WriteAudioObject(IUnknown& audio) noexcept {
   }
 }
 
+// An MP3 encoder holds the last frames of the sound back; they go out as the file's last
+// audio tag, fed by an input without samples. A media library without the finishing mode
+// refuses it and nothing changes.
+int32_t CFLVFile3::FinishAudio() noexcept {
+  if (m_status != kStatusWriting || m_audioTracksCount < 1 || !m_audioCodec) return 0;
+  if (FAILED(m_audioCodec->put_Mode(kAudioFinishingMode))) return 0;
+  try {
+    const PcmDescription pcm{m_sampleRate > 0 ? m_sampleRate : 44100, m_channels == 1 ? 1 : 2,
+                             m_bitsPerSample == 8 ? 8 : 16, 0};
+    PcmFormat::Header header;
+    const size_t length = PcmFormat::Build(pcm, header);
+    auto empty = MediaObjectFactory::Make<IAudioData>(CLSID_AudioData, IID_IAudioData);
+    ThrowIfFailed(empty->AllocateBuffer(static_cast<LONG>(length)));
+    BYTE* buffer = nullptr;
+    ThrowIfFailed(empty->get_Buffer(&buffer));
+    if (!buffer) return kMemoryError;
+    std::memcpy(buffer, header.data(), length);
+    return WriteAudioObject(*empty.get());
+  } catch (...) {
+    return CurrentExceptionToHResult() == E_OUTOFMEMORY ? kMemoryError : kFileAccessError;
+  }
+}
+
 // The record with its final values overwrites the provisional one; the file is closed and
 // the encoder stopped whatever fails on the way, and the first failure is the answer.
 int32_t CFLVFile3::CloseOutput() noexcept {
   if (!m_outputStream) return 0;
-  int32_t failure = 0;
+  int32_t failure = FinishAudio();
   try {
     m_outputStream->Seek(m_metadataTagPosition);
-    if (!WriteMetadataTag()) failure = kFileAccessError;
+    if (!WriteMetadataTag() && failure == 0) failure = kFileAccessError;
   } catch (...) {
-    failure = CurrentExceptionToHResult() == E_OUTOFMEMORY ? kMemoryError : kFileAccessError;
+    if (failure == 0) failure = CurrentExceptionToHResult() == E_OUTOFMEMORY ? kMemoryError : kFileAccessError;
   }
   m_outputStream.reset();
   if (m_videoCodec && FAILED(m_videoCodec->StopEncoding()) && failure == 0) failure = kFileAccessError;

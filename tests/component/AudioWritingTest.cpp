@@ -118,6 +118,27 @@ TEST_F(AudioWritingTest, OutputWithoutPayloadAdvancesTimeWithoutATag) {
   EXPECT_EQ(tags[0].data, (std::vector<uint8_t>{0x2F, 0xEE}));
 }
 
+// Closing ends the encoder's stream: what it held back becomes the last tag, at the audio
+// write position. A library without the finishing mode (the other tests' fake) is left alone.
+TEST_F(AudioWritingTest, ClosingWritesWhatTheEncoderHeldBack) {
+  const auto codec = FakeAudioCodec::Make();
+  codec->finishes = true;
+  codec->output = MediaObjects::RawSound(EncoderOutput({1}), 26.0);
+  codec->finalOutput = MediaObjects::RawSound(EncoderOutput({7, 8}), 52.0);
+  const ClassOverride audioCodec(CLSID_AudioCodec, static_cast<IAudioCodec*>(codec.get()));
+  ASSERT_TRUE(audioCodec.Active());
+  file = CreateFile3();
+  ChooseAudio(44100);
+  ASSERT_EQ(Create(), S_OK);
+  ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(44100, 2, 16, {0, 0, 0, 0}).get()), S_OK);
+  const std::vector<FlvTagView> tags = CloseAndRead().TagsOfType(kAudioTag);
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_EQ(tags[1].timestamp, 26u);
+  EXPECT_EQ(tags[1].data, (std::vector<uint8_t>{0x2F, 7, 8}));
+  EXPECT_EQ(codec->modes, (std::vector<LONG>{1000, 1001}));
+  EXPECT_EQ(codec->converts, 2);
+}
+
 TEST_F(AudioWritingTest, EncoderHandingBackNothingWritesNothing) {
   const auto codec = FakeAudioCodec::Make();
   const ClassOverride audioCodec(CLSID_AudioCodec, static_cast<IAudioCodec*>(codec.get()));

@@ -21,9 +21,12 @@ class FakeAudioCodec final : public FakeObject<IAudioCodec> {
   HRESULT STDMETHODCALLTYPE get_OutputFormat(IAudioOutputFormat** value) override;
 
   HRESULT modeResult = S_OK;
+  // The finishing mode (1001) is refused, as by a library that has none, unless this is set.
+  bool finishes = false;
+  ComPtr<IUnknown> finalOutput;  // what the Convert after the finishing mode hands out
   HRESULT targetResult = S_OK;
   ComPtr<IUnknown> output;  // what every Convert hands out; null: nothing
-  std::vector<LONG> modes;  // every put_Mode
+  std::vector<LONG> modes;  // every put_Mode accepted
   int converts = 0;
 
  private:

@@ -55,7 +55,7 @@ class WritingPeerTest : public WritingFixture {
     ChooseAudio(kSampleRate, 2, 16, 128000);
     ASSERT_EQ(Create(), S_OK);
     const int frames = static_cast<int>(kSeconds * kFrameRate);
-    int samples = 0;
+    int& samples = writtenSamples;
     for (int k = 0; k < frames; ++k) {
       const double time = k * 1000.0 / kFrameRate;
       const ComPtr<IUnknown> picture =
@@ -68,6 +68,8 @@ class WritingPeerTest : public WritingFixture {
     }
     ASSERT_EQ(file->CloseFile(), S_OK);
   }
+
+  int writtenSamples = 0;  // per channel
 };
 
 TEST_F(WritingPeerTest, FfprobeReadsTheClipAsWritten) {
@@ -84,6 +86,14 @@ TEST_F(WritingPeerTest, FfprobeReadsTheClipAsWritten) {
   EXPECT_EQ(audio.at("channels"), "2");
   const auto format = Probe(output.Path(), "-show_entries format=duration");
   EXPECT_NEAR(std::atof(format.at("duration").c_str()), kSeconds, 0.1);
+}
+
+// Closing ends the MP3 stream, so the frames the encoder held back are in the file too.
+TEST_F(WritingPeerTest, EverySampleWrittenIsInTheFile) {
+  WriteClip();
+  const ToolResult decoded =
+      RunTool("ffmpeg -nostdin -v error -i " + Quoted(output.Path()) + " -map 0:a -f s16le -");
+  EXPECT_GE(decoded.output.size(), static_cast<size_t>(writtenSamples) * 4);
 }
 
 // The onMetaData array ends without an object-end marker (the record keeps its fixed 205
