@@ -70,10 +70,26 @@ bool CFlashInputStream::ReadCall(uint8_t* bytes, DWORD count) {
   return got > 0;
 }
 
+// A field that lies whole in the window is composed where it lies: the value, position
+// and result of the reads below, without a call per byte run. Opening a file reads six
+// fields a tag this way.
+bool CFlashInputStream::ReadFromWindow(uint32_t& value, int width, int flag) {
+  const int64_t at = Position - m_windowStart;
+  if (at < 0 || width > static_cast<int64_t>(m_windowFill) - at) return false;
+  const uint8_t* b = m_window.get() + at;
+  uint32_t composed = 0;
+  for (int i = 0; i < width; ++i) composed |= static_cast<uint32_t>(b[i]) << (8 * (flag ? i : width - 1 - i));
+  value = composed;
+  Position += width;
+  return true;
+}
+
 bool CFlashInputStream::ReadUnsigned(uint32_t& value, int code, int flag) {
   uint8_t b[4] = {};
   value = 0;
-  switch (FlvFieldWidth(code)) {
+  const int width = FlvFieldWidth(code);
+  if (width >= 1 && width <= 4 && ReadFromWindow(value, width, flag)) return true;
+  switch (width) {
     case 1:
       if (!ReadCall(b, 1)) return false;
       value = b[0];

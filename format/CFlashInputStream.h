@@ -34,6 +34,8 @@ class CFlashInputStream : public CFlashStream {
   // One read call of the typed layer: zero-filled, fails only when nothing was obtained.
   bool ReadCall(uint8_t* bytes, DWORD count);
   bool ReadUnsigned(uint32_t& value, int code, int flag);
+  // false, touching nothing, when the field does not lie whole in the window.
+  bool ReadFromWindow(uint32_t& value, int width, int flag);
   bool Fill(uint8_t* out, DWORD count, DWORD& obtained);
 
   std::unique_ptr<uint8_t[]> m_window;

@@ -142,6 +142,36 @@ TEST(StreamRead, RandomSeeksAndReadsMatchTheFile) {
   }
 }
 
+// Fields read whole from the read-ahead window and fields that straddle its end, where
+// part comes from the next read, give the file's value in both byte orders.
+TEST(StreamRead, FieldsOnBothSidesOfTheWindowEdge) {
+  std::vector<uint8_t> data(70000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+  Opened f(data);
+  const int64_t edge = 64 * 1024;  // a window filled at offset 0 ends here
+  const struct {
+    int code;
+    int width;
+  } fields[] = {{FLV_UI8, 1}, {FLV_UI16, 2}, {FLV_UI24, 3}, {FLV_UI32, 4}};
+  for (const auto& field : fields) {
+    for (int flag : {0, 1}) {
+      for (int64_t at = edge - 5; at <= edge + 1; ++at) {
+        uint8_t first = 0;
+        ASSERT_TRUE(f.in.Seek(0));
+        ASSERT_TRUE(f.in.ReadField(first, FLV_UI8, 0));
+        ASSERT_TRUE(f.in.Seek(at));
+        uint32_t value = 0;
+        ASSERT_TRUE(f.in.ReadField(value, field.code, flag));
+        uint32_t expected = 0;
+        for (int k = 0; k < field.width; ++k)
+          expected |= static_cast<uint32_t>(data[at + k]) << (8 * (flag ? k : field.width - 1 - k));
+        EXPECT_EQ(value, expected) << "width " << field.width << " flag " << flag << " at " << at;
+        EXPECT_EQ(f.in.Position, at + field.width);
+      }
+    }
+  }
+}
+
 TEST(StreamRead, FileThatGrowsWhileOpenIsReadOn) {
   TempFile file("grow.bin");
   file.Write(Bytes({1, 2}));
