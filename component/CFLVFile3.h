@@ -166,6 +166,7 @@ class CFLVFile3 : public IFLVFile3,
   HRESULT ReadAudioTag(int64_t index, ComPtr<IAudioData>& compressed);
   HRESULT DecodeNextAudioTag(ComPtr<IAudioData>& decoded);
   size_t SampleFrameBytes() const noexcept;
+  LONG SamplesFor(double duration) const noexcept;
   size_t BuildPcmFormat(PcmFormat::Header& header) const;
   void ReadAudioSamplesInto(LONG nSamples, ComPtr<IAudioData>& delivered);
   size_t TakePendingBytes(BYTE* out, size_t want) noexcept;

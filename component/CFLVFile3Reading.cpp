@@ -26,6 +26,8 @@ constexpr size_t kVp6AdjustmentBytes = 1;  // VP6: the byte of size adjustments 
 constexpr size_t kVp6AlphaBytes = 4;       // VP6 with alpha: the alpha offset and that byte
 constexpr int kEmptyChunkLimit = 250;
 constexpr size_t kPendingSlack = 4096;
+// Skipping takes the sound in pieces of this many samples rather than in one buffer.
+constexpr LONG kSkipPieceSamples = 1 << 16;
 constexpr VARIANT_BOOL kDiscontinuity = -1;
 
 // Bytes of the wave format header leading a decoded chunk: 18 plus its extra size.
@@ -132,9 +134,13 @@ HRESULT CFLVFile3::ReadAudio(double Duration, IUnknown** pAudio) {
   *pAudio = nullptr;
   const ComponentLock lock(m_mutex.get());
   if (!(Duration >= 0.0)) return S_OK;  // a negative time asks for nothing
-  LONG n = IntegerPart(m_sampleRate * Duration / 1000.0 + 0.5);
-  n = n / 2 * 2;
-  return Self()->ReadAudioSamples(n, pAudio);
+  return Self()->ReadAudioSamples(SamplesFor(Duration), pAudio);
+}
+
+// An even number of samples, rounded from the duration at the sound's rate.
+LONG CFLVFile3::SamplesFor(double duration) const noexcept {
+  const LONG n = IntegerPart(m_sampleRate * duration / 1000.0 + 0.5);
+  return n / 2 * 2;
 }
 
 HRESULT CFLVFile3::ReadAudioSamples(LONG nSamples, IUnknown** pAudio) {
@@ -386,11 +392,24 @@ HRESULT CFLVFile3::SkipVideo(double nVal) {
   return S_OK;
 }
 
+// Consumes the sound a read of nVal ms would, in bounded pieces: a long skip (a seek far
+// into sound whose tags carry no times) must not need one buffer for all of it.
 HRESULT CFLVFile3::SkipAudio(double nVal) {
   const ComponentLock lock(m_mutex.get());
   if (!(nVal > 0.0)) return S_OK;
-  ComPtr<IUnknown> skipped;
-  Self()->ReadAudio(nVal, skipped.put());
+  LONG left = SamplesFor(nVal);
+  if (left == 0) {
+    ComPtr<IUnknown> skipped;
+    Self()->ReadAudio(nVal, skipped.put());  // too short for a sample: the next tag whole
+    return S_OK;
+  }
+  while (left > 0) {
+    const LONG piece = std::min(left, kSkipPieceSamples);
+    ComPtr<IUnknown> skipped;
+    Self()->ReadAudioSamples(piece, skipped.put());
+    if (!skipped) break;  // the end of the sound, or a failure
+    left -= piece;
+  }
   return S_OK;
 }
 

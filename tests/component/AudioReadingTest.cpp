@@ -191,6 +191,22 @@ TEST_F(AudioReadingTest, RequestsBeyondABufferAreMemoryErrors) {
   EXPECT_EQ(ReadSamples(10).pcm, Filled(10, 0x10));
 }
 
+// Sound whose tags all carry time 0 is found by decoding from the start. A long way in,
+// the skip goes piece by piece to exactly where one long read would end; past the end of
+// the sound it ends there instead of asking for one buffer for all of it.
+TEST_F(AudioReadingTest, SeekingIntoUntimedSoundDecodesItsWayThere) {
+  ASSERT_EQ(Open(PcmFile(3, 30000, 0)), S_OK);
+  ASSERT_EQ(file->Seek(80000 * 1000.0 / 44100), S_OK);
+  const Sound there = ReadSamples(10);
+  ASSERT_TRUE(there.present);
+  EXPECT_EQ(there.pcm, Filled(10, 0x30));
+  EXPECT_EQ(ReadSamples(10000 - 10).pcm.size(), (10000 - 10) * kStereo16);  // what is left of the sound
+  EXPECT_FALSE(ReadSamples(10).present);
+
+  ASSERT_EQ(file->Seek(10 * 3600 * 1000.0), S_OK);
+  EXPECT_FALSE(ReadSamples(10).present);
+}
+
 TEST_F(AudioReadingTest, DurationCoversTheLastTag) {
   ASSERT_EQ(Open(PcmFile(5, 100, 23)), S_OK);
   EXPECT_DOUBLE_EQ(AudioDuration(), 5 * 23.0);
