@@ -46,6 +46,8 @@ struct Pipe {
   }
 };
 
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
 std::string Drain(int fd) {
   std::string text;
   char chunk[4096];
@@ -79,6 +81,7 @@ ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::v
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.peakRssBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;
+  result.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
 }

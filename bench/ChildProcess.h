@@ -1,5 +1,6 @@
 // Runs one program to its end with its standard output captured, and measures it from
-// the outside: wall time from start to exit, and the peak resident size the kernel kept.
+// the outside: wall time from start to exit, the processor time of all its threads, and
+// the peak resident size the kernel kept.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ struct ChildResult {
   int exitCode = -1;  // -1 when the program did not start or ended on a signal
   std::string output;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;  // user and system
   int64_t peakRssBytes = 0;
 };
 

@@ -1,8 +1,9 @@
 // The read path against FFmpeg's own tools on an hour of 320x240 25 fps H.263 with MP3:
 // each repetition is one round in which our host process and the peer (and for decoding
 // the bare libavcodec floor) run one after the other, each round starting with the next
-// of them, and the round's ratio is ours / peer. The BENCH lines at the end give the
-// median ratio of the rounds and the goal.
+// of them, and the round's ratio is ours / peer in processor time, which a busy machine
+// disturbs far less than wall time (wall_ratio beside it). The BENCH lines at the end give
+// the median ratio of the rounds and the goal.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -72,12 +73,33 @@ void RunRound(const std::vector<std::function<void()>>& sides) {
   for (size_t i = 0; i < sides.size(); ++i) sides[(first + i) % sides.size()]();
 }
 
-void Record(benchmark::State& state, double ours, double peer, double goal) {
-  state.SetIterationTime(ours);
-  state.counters["ours_s"] = ours;
-  state.counters["peer_s"] = peer;
-  state.counters["ratio"] = ours / peer;
+// A side's processor time (the ratio's figure) and wall time.
+struct Times {
+  double cpu = 0.0;
+  double wall = 0.0;
+};
+
+Times ProcessTimes(const ChildResult& process) { return {process.cpuSeconds, process.seconds}; }
+
+// What a probe timed inside its process, as NAME_cpu_s and NAME_s.
+Times ReportedTimes(const ChildResult& process, const std::string& name) {
+  const ProbeReport report(process.output);
+  return {report.Number(name + "_cpu_s"), report.Number(name + "_s")};
+}
+
+void Record(benchmark::State& state, Times ours, Times peer, double goal) {
+  state.SetIterationTime(ours.cpu);
+  state.counters["ours_cpu_s"] = ours.cpu;
+  state.counters["peer_cpu_s"] = peer.cpu;
+  state.counters["ratio"] = ours.cpu / peer.cpu;
+  state.counters["wall_ratio"] = ours.wall / peer.wall;
   state.counters["goal"] = goal;
+}
+
+// The floor beside a round's figures: decode_floor's loop against the peer.
+void RecordFloor(benchmark::State& state, const ChildResult& floor, Times peer) {
+  const Times times = ReportedTimes(floor, "read");
+  state.counters["floor_ratio"] = times.cpu / peer.cpu;
 }
 
 // Calls one round inside the benchmark loop; a failure ends the benchmark with its message.
@@ -103,16 +125,9 @@ void OpenProcess(benchmark::State& state) {
                                                   "stream=nb_read_packets", kFile}),
                                "ffprobe");
               }});
-    Record(state, ours.seconds, peer.seconds, 0.25);
-    state.counters["open_call_s"] = ProbeReport(ours.output).Number("open_s");
+    Record(state, ProcessTimes(ours), ProcessTimes(peer), 0.25);
+    state.counters["open_call_cpu_s"] = ReportedTimes(ours, "open").cpu;
   });
-}
-
-// Records the floor beside a round's figures: decode_floor's loop against the peer.
-void RecordFloor(benchmark::State& state, const ChildResult& floor, double peer) {
-  const double seconds = ProbeReport(floor.output).Number("read_s");
-  state.counters["floor_s"] = seconds;
-  state.counters["floor_ratio"] = seconds / peer;
 }
 
 // Every frame through ReadVideo (the loop only; the open is timed above) against ffmpeg
@@ -126,9 +141,8 @@ void ReadVideo(benchmark::State& state) {
     if (report.Number("frames") != Facts().videoPackets || report.Number("failed_frames") != 0)
       throw std::runtime_error("ReadVideo delivered " + std::to_string(report.Number("frames")) + " of " +
                                std::to_string(Facts().videoPackets) + " frames");
-    Record(state, report.Number("read_s"), peer.seconds, 0.90);
-    RecordFloor(state, floor, peer.seconds);
-    state.counters["ours_process_s"] = ours.seconds;
+    Record(state, ReportedTimes(ours, "read"), ProcessTimes(peer), 0.90);
+    RecordFloor(state, floor, ProcessTimes(peer));
   });
 }
 
@@ -144,9 +158,8 @@ void ReadAudio(benchmark::State& state) {
     if (report.Number("pcm_bytes") < 0.99 * expected)
       throw std::runtime_error("ReadAudio delivered " + std::to_string(report.Number("pcm_bytes")) + " of about " +
                                std::to_string(expected) + " PCM bytes");
-    Record(state, report.Number("read_s"), peer.seconds, 0.75);
-    RecordFloor(state, floor, peer.seconds);
-    state.counters["ours_process_s"] = ours.seconds;
+    Record(state, ReportedTimes(ours, "read"), ProcessTimes(peer), 0.75);
+    RecordFloor(state, floor, ProcessTimes(peer));
   });
 }
 
@@ -159,7 +172,7 @@ void OpenMemory(benchmark::State& state) {
     const ChildResult ours = RunProbe({"memory", kFile, TELO_BENCH_WARMUP_FILE}, {"LD_PRELOAD=" TELO_HEAP_COUNTER});
     const ProbeReport report(ours.output);
     const double tags = static_cast<double>(Facts().tags);
-    state.SetIterationTime(ours.seconds);
+    state.SetIterationTime(ours.cpuSeconds);
     state.counters["ratio"] = report.Number("rss_peak_above") / tags;
     state.counters["goal"] = 64;
     state.counters["rss_after_per_tag"] = report.Number("rss_after_above") / tags;
@@ -195,9 +208,9 @@ int main(int argc, char** argv) {
   std::printf("file: %s, %lld tags (%lld video, %lld audio packets)\n", kFile.c_str(),
               static_cast<long long>(Facts().tags), static_cast<long long>(Facts().videoPackets),
               static_cast<long long>(Facts().audioPackets));
-  Register("open_process", OpenProcess, 5);
-  Register("read_video", ReadVideo, 3);
-  Register("read_audio", ReadAudio, 3);
+  Register("open_process", OpenProcess, 9);
+  Register("read_video", ReadVideo, 5);
+  Register("read_audio", ReadAudio, 5);
   Register("open_memory", OpenMemory, 3);
   // Colours only for a terminal: the BENCH lines are read by scripts too.
   RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular

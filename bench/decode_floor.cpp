@@ -1,12 +1,12 @@
 // The floor under the read benchmarks: libavformat demuxing the file and libavcodec
 // decoding one stream (one thread), with no copy and no object around the frames. What
 // ReadVideo and ReadAudio cost beyond this is the component's and the media library's.
-//   decode_floor video|audio FILE   prints read_s, frames and samples as key=value lines
-#include <chrono>
+//   decode_floor video|audio FILE   prints read_s, read_cpu_s, frames and samples as key=value lines
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "Stopwatch.h"
 #include "medialib/ffmpeg/AvOwners.h"
 
 extern "C" {
@@ -86,13 +86,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   Counts counts;
-  const auto start = std::chrono::steady_clock::now();
+  const telo::bench::Stopwatch watch;
   if (!DecodeAll(*input, index, *decoder, counts)) {
     std::fprintf(stderr, "decode_floor: decoding failed\n");
     return 1;
   }
-  std::printf("read_s=%.6f\nframes=%lld\nsamples=%lld\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), counts.frames,
-              counts.samples);
+  const double wall = watch.Wall(), cpu = watch.Cpu();
+  std::printf("read_s=%.6f\nread_cpu_s=%.6f\nframes=%lld\nsamples=%lld\n", wall, cpu, counts.frames, counts.samples);
   return 0;
 }

@@ -4,7 +4,6 @@
 //   read_path_probe open|video|audio FILE [LIMIT]
 //   read_path_probe memory FILE WARMUP_FILE
 // LIMIT caps the reads, for profiling.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -13,17 +12,12 @@
 #include "ComponentHost.h"
 #include "HeapGauge.h"
 #include "ResidentMemory.h"
+#include "Stopwatch.h"
 #include "TeloMedia.h"
 #include "platform/Text.h"
 
 namespace telo::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The length of a host's read: one video frame at 25 fps.
 constexpr double kAudioReadMs = 40.0;
@@ -31,12 +25,19 @@ constexpr double kAudioReadMs = 40.0;
 void Print(const char* key, double value) { std::printf("%s=%.6f\n", key, value); }
 void Print(const char* key, int64_t value) { std::printf("%s=%lld\n", key, static_cast<long long>(value)); }
 
+// NAME_s (wall) and NAME_cpu_s (processor time) of what the watch timed.
+void PrintTimes(const std::string& name, const Stopwatch& watch) {
+  const double wall = watch.Wall(), cpu = watch.Cpu();
+  Print((name + "_s").c_str(), wall);
+  Print((name + "_cpu_s").c_str(), cpu);
+}
+
 void Open(ITeloVideoFileTemplate& file, const std::string& path) {
   const OleString wide = AnsiToWide(path.data(), path.size());
   const UniqueBstr name = UniqueBstr::Copy(wide.c_str());
-  const Clock::time_point start = Clock::now();
+  const Stopwatch watch;
   ThrowIfFailed(file.OpenFile(name.get()));
-  Print("open_s", SecondsSince(start));
+  PrintTimes("open", watch);
 }
 
 // The baseline is taken after a small file has been opened and closed, so that it holds
@@ -64,7 +65,7 @@ void MeasureOpenMemory(ITeloVideoFileTemplate& file, const std::string& path, co
 // to decode, a null that did not is the end.
 void ReadAllVideo(ITeloVideoFileTemplate& file, int64_t limit) {
   int64_t frames = 0, failed = 0;
-  const Clock::time_point start = Clock::now();
+  const Stopwatch watch;
   while (frames + failed < limit) {
     double before = 0.0, after = 0.0;
     ThrowIfFailed(file.get_videoCurrentTime(&before));
@@ -78,7 +79,7 @@ void ReadAllVideo(ITeloVideoFileTemplate& file, int64_t limit) {
     if (after == before) break;
     ++failed;
   }
-  Print("read_s", SecondsSince(start));
+  PrintTimes("read", watch);
   Print("frames", frames);
   Print("failed_frames", failed);
 }
@@ -97,14 +98,14 @@ int64_t PcmBytes(IUnknown& delivered) {
 
 void ReadAllAudio(ITeloVideoFileTemplate& file, int64_t limit) {
   int64_t reads = 0, bytes = 0;
-  const Clock::time_point start = Clock::now();
+  const Stopwatch watch;
   for (; reads < limit; ++reads) {
     ComPtr<IUnknown> audio;
     ThrowIfFailed(file.ReadAudio(kAudioReadMs, audio.put()));
     if (!audio) break;
     bytes += PcmBytes(*audio.get());
   }
-  Print("read_s", SecondsSince(start));
+  PrintTimes("read", watch);
   Print("reads", reads);
   Print("pcm_bytes", bytes);
 }
