@@ -5,6 +5,7 @@
 #include "codec/CTeloExternalCodec.h"
 #include "medialib/MediaLib.h"
 #include "platform/Text.h"
+#include "server/Module.h"
 
 namespace telo::test {
 namespace {
@@ -87,6 +88,8 @@ void ExternalCodecTest::TearDown() {
   m_transform = nullptr;
   m_installed.clear();
   TakeErrorObject();
+  EXPECT_EQ(medialib::LiveObjects(), 0) << "media objects outlived the test";
+  EXPECT_EQ(server::ModuleLockCount(), 0) << "an object of the server outlived the test";
 }
 
 TestCodec& ExternalCodecTest::Install(CodecBehaviour behaviour) {

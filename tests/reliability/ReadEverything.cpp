@@ -1,0 +1,132 @@
+#include "reliability/ReadEverything.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/Resources.h"
+#include "platform/Text.h"
+
+namespace telo::reliability {
+
+namespace {
+
+class Reader {
+ public:
+  Reader(IFLVFile3& file, uint64_t fileBytes)
+      : m_file(file), m_cap(static_cast<int>(std::min<uint64_t>(fileBytes / 15 + 16, 2000000))) {}
+
+  void Check(HRESULT hr, const char* call) {
+    if (hr != S_OK && m_outcome.unexpected == S_OK) {
+      m_outcome.unexpected = hr;
+      m_outcome.unexpectedIn = call;
+    }
+  }
+
+  double Get(HRESULT (STDMETHODCALLTYPE IFLVFile3::*property)(double*), const char* name) {
+    double value = 0.0;
+    Check((m_file.*property)(&value), name);
+    return value;
+  }
+
+  // A null frame is the end only when the video time stood still: a frame that fails to
+  // decode is null too, and still moves the time on.
+  void AllFrames() {
+    for (int i = 0;; ++i) {
+      if (i == m_cap) {
+        m_outcome.capped = true;
+        return;
+      }
+      const double before = Get(&IFLVFile3::get_videoCurrentTime, "get_videoCurrentTime");
+      ComPtr<IUnknown> frame;
+      Check(m_file.ReadVideo(frame.put()), "ReadVideo");
+      if (frame) {
+        ++m_outcome.frames;
+      } else if (Get(&IFLVFile3::get_videoCurrentTime, "get_videoCurrentTime") == before) {
+        return;
+      }
+    }
+  }
+
+  void AllSound(double ms) {
+    for (int i = 0;; ++i) {
+      if (i == m_cap) {
+        m_outcome.capped = true;
+        return;
+      }
+      ComPtr<IUnknown> sound;
+      Check(m_file.ReadAudio(ms, sound.put()), "ReadAudio");
+      if (!sound) return;
+      ++m_outcome.sounds;
+    }
+  }
+
+  void SeekAndRead(double time) {
+    Check(m_file.Seek(time), "Seek");
+    ComPtr<IUnknown> frame;
+    Check(m_file.ReadVideo(frame.put()), "ReadVideo after Seek");
+    ComPtr<IUnknown> sound;
+    Check(m_file.ReadAudio(40, sound.put()), "ReadAudio after Seek");
+    Check(m_file.SkipVideo(120), "SkipVideo");
+    Check(m_file.SkipAudio(120), "SkipAudio");
+  }
+
+  // Again from the start, in steps of another length.
+  void FromTheStart() {
+    Check(m_file.Seek(0), "Seek");
+    AllFrames();
+    AllSound(33.3);
+  }
+
+  // The calls that take no lock; a host makes them from the thread that reads.
+  void Unlocked() {
+    for (LONG samples : {0, 1, -1, 4096}) {
+      ComPtr<IUnknown> sound;
+      Check(m_file.ReadAudioSamples(samples, sound.put()), "ReadAudioSamples");
+    }
+    for (auto property : {&IFLVFile3::get_videoDuration, &IFLVFile3::get_audioDuration,
+                          &IFLVFile3::get_videoCurrentTime, &IFLVFile3::get_audioCurrentTime})
+      Get(property, "a time property");
+    LONG count = 0;
+    Check(m_file.get_videoTracksCount(&count), "get_videoTracksCount");
+    Check(m_file.get_audioTracksCount(&count), "get_audioTracksCount");
+  }
+
+  ReadOutcome& Outcome() { return m_outcome; }
+
+ private:
+  IFLVFile3& m_file;
+  const int m_cap;
+  ReadOutcome m_outcome;
+};
+
+}  // namespace
+
+bool IsTableError(HRESULT hr) {
+  static constexpr std::array<uint32_t, 27> kTable = {
+      0x80040300, 0x80040301, 0x80040302, 0x80040303, 0x80040304, 0x80040305, 0x80040306,
+      0x80040307, 0x80040308, 0x80040309, 0x8004030A, 0x8004030C, 0x8004030E, 0x80040401,
+      0x80040402, 0x80040403, 0x80040404, 0x80040405, 0x80040501, 0x80040502, 0x80040503,
+      0x80040601, 0x80040701, 0x80040702, 0x80040703, 0x80040704, 0x80040705};
+  return std::find(kTable.begin(), kTable.end(), static_cast<uint32_t>(hr)) != kTable.end();
+}
+
+ReadOutcome ReadEverything(IFLVFile3& file, const std::string& path, uint64_t fileBytes) {
+  Reader reader(file, fileBytes);
+  const OleString widePath(path.begin(), path.end());
+  const UniqueBstr name = UniqueBstr::Copy(widePath.c_str());
+  reader.Outcome().open = file.OpenFile(name.get());
+  if (reader.Outcome().open == S_OK) {
+    reader.AllFrames();
+    reader.AllSound(100);
+    const double video = reader.Get(&IFLVFile3::get_videoDuration, "get_videoDuration");
+    const double audio = reader.Get(&IFLVFile3::get_audioDuration, "get_audioDuration");
+    for (double time : {0.0, video / 2, audio / 3, std::max(video, audio) + 1000, -5.0}) reader.SeekAndRead(time);
+    reader.FromTheStart();
+    reader.Unlocked();
+  }
+  reader.Check(file.CloseFile(), "CloseFile");
+  reader.Check(file.get_Status(&reader.Outcome().statusAfterClose), "get_Status");
+  return reader.Outcome();
+}
+
+}  // namespace telo::reliability
