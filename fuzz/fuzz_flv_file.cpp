@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     const auto file = Host().CreateFile3();
     const auto outcome = telo::reliability::ReadEverything(*file.get(), path, size);
-    if (outcome.open != S_OK && !telo::reliability::IsTableError(outcome.open)) telo::fuzz::Fail("OpenFile", outcome.open);
+    if (outcome.open != S_OK && !telo::reliability::IsTableError(outcome.open))
+      telo::fuzz::Fail("OpenFile", outcome.open);
     // Reads answer S_OK; only a failure to allocate may give an error of the table instead.
     if (outcome.unexpected != S_OK && !telo::reliability::IsTableError(outcome.unexpected))
       telo::fuzz::Fail(outcome.unexpectedIn, outcome.unexpected);

@@ -79,7 +79,8 @@ Bytes VideoBody(uint8_t frameType, uint8_t codecId, const Bytes& payload) {
 Bytes Mp3Frame(uint32_t header) {
   static constexpr int kMpeg1Rates[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
   static constexpr int kMpeg2Rates[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-  static constexpr int kSampleRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+  static constexpr int kSampleRates[4][3] = {
+      {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
   const uint32_t version = header >> 19 & 3;
   const uint32_t rateIndex = header >> 12 & 15;
   const int sampleRate = kSampleRates[version][header >> 10 & 3];

@@ -1,7 +1,6 @@
 #include "hostile/HostileCorpus.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 #include "platform/Resources.h"
@@ -60,7 +59,9 @@ Bytes ZeroSizeTags(const std::vector<FlvTag>& real) {
 
 Bytes ZeroSizeTagFirst(const std::vector<FlvTag>& real) { return FlvBytes().Tag(kAudio, 0, {}).Tags(real).Get(); }
 
-Bytes Script64Deep(const std::vector<FlvTag>& real) { return WithScriptFirst(real, ScriptBody("onMetaData", amf::Nested(64))); }
+Bytes Script64Deep(const std::vector<FlvTag>& real) {
+  return WithScriptFirst(real, ScriptBody("onMetaData", amf::Nested(64)));
+}
 
 Bytes Script100000Deep(const std::vector<FlvTag>& real) {
   return WithScriptFirst(real, ScriptBody("onMetaData", amf::Nested(100000)));
@@ -103,15 +104,19 @@ Bytes ExtendedByteWraps(const std::vector<FlvTag>& real) {
   return FlvBytes().Tags(Restamped(real, [](uint32_t t) { return t + 0xFFFFFF00u; })).Get();
 }
 
+void SetFrameType(FlvTag& tag, uint8_t frameType) {
+  tag.body[0] = static_cast<uint8_t>(frameType << 4 | (tag.body[0] & 0x0F));
+}
+
 Bytes KeyFrameOnlyAtEnd(const std::vector<FlvTag>& real) {
   std::vector<FlvTag> tags = real;
-  int last = -1;
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].type != kVideo || tags[i].body.empty()) continue;
-    tags[i].body[0] = static_cast<uint8_t>(0x20 | (tags[i].body[0] & 0x0F));
-    last = static_cast<int>(i);
+  FlvTag* last = nullptr;
+  for (FlvTag& tag : tags) {
+    if (tag.type != kVideo || tag.body.empty()) continue;
+    SetFrameType(tag, 2);
+    last = &tag;
   }
-  if (last >= 0) tags[static_cast<size_t>(last)].body[0] = static_cast<uint8_t>(0x10 | (tags[static_cast<size_t>(last)].body[0] & 0x0F));
+  if (last) SetFrameType(*last, 1);
   return FlvBytes().Tags(tags).Get();
 }
 
@@ -120,8 +125,8 @@ Bytes Mp3Payloads1To4Bytes(const std::vector<FlvTag>&) {
   FlvBytes file(FlvBytes::kAudioFlag);
   uint32_t time = 0;
   for (int round = 0; round < 4; ++round)
-    for (size_t length = 1; length <= 4; ++length, time += 26)
-      file.Tag(kAudio, time, AudioBody(kMp3Stereo16, Bytes(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(length))));
+    for (int length = 1; length <= 4; ++length, time += 26)
+      file.Tag(kAudio, time, AudioBody(kMp3Stereo16, Bytes(header.begin(), header.begin() + length)));
   return file.Get();
 }
 
@@ -209,7 +214,8 @@ Bytes WithoutFileHeader(Bytes file) {
 
 // Only the tag headers of the filler are written; their bodies stay holes.
 int WriteSparseOver4GiB(const std::string& path, const std::vector<FlvTag>& real) {
-  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueHandle file(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return -1;
   const Bytes start = FlvBytes().Tags(real).Get();
   if (!WriteAt(file.get(), start, 0)) return -1;

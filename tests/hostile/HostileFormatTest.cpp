@@ -43,7 +43,8 @@ Walk WalkCase(const std::string& name) {
     if (!script) return;
     auto& items = walk.scripts.emplace_back();
     for (const ScriptDataPair& item : script->Items)
-      if (item.Value.get().vt == VT_R8) items.emplace_back(std::string(item.Name.begin(), item.Name.end()), item.Value.get().dblVal);
+      if (item.Value.get().vt == VT_R8)
+        items.emplace_back(std::string(item.Name.begin(), item.Name.end()), item.Value.get().dblVal);
   });
   return walk;
 }

@@ -3,6 +3,8 @@
 // file's size, so a reader that never ends fails here instead of hanging.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "hostile/HostileCorpus.h"
 #include "reliability/ReadEverything.h"
 #include "support/ComponentHost.h"
@@ -83,6 +85,38 @@ TEST_F(HostileHost, ReadingDaysOfSoundAtOnceFailsCleanly) {
   EXPECT_EQ(file->ReadAudio(100, sound.put()), S_OK);
   EXPECT_TRUE(sound);
   EXPECT_EQ(file->CloseFile(), S_OK);
+}
+
+// Times no host should pass, passed anyway: each call answers S_OK or a table error, and
+// the object reads from the start afterwards as before.
+TEST_F(HostileHost, TimesOutOfAnyRangeLeaveTheObjectReadable) {
+  const TempFile flv("real.flv");
+  flv.Write(hostile::FlvBytes().Tags(Real()).Get());
+  const UniqueBstr path = UniqueBstr::Copy(flv.WidePath().c_str());
+  ASSERT_EQ(file->OpenFile(path.get()), S_OK);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const auto answered = [](HRESULT hr) { return hr == S_OK || reliability::IsTableError(hr); };
+  for (double t : {nan, infinity, -infinity, 1e300, -1e300, 4.3e9, -4.3e9, 1e12}) {
+    SCOPED_TRACE(t);
+    EXPECT_PRED1(answered, file->Seek(t));
+    EXPECT_PRED1(answered, file->SkipVideo(t));
+    EXPECT_PRED1(answered, file->SkipAudio(t));
+    ComPtr<IUnknown> object;
+    EXPECT_PRED1(answered, file->ReadAudio(t, object.put()));
+    EXPECT_PRED1(answered, file->ReadVideo(object.put()));
+  }
+  for (LONG samples : {std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min()}) {
+    ComPtr<IUnknown> sound;
+    EXPECT_PRED1(answered, file->ReadAudioSamples(samples, sound.put()));
+  }
+  ASSERT_EQ(file->Seek(0), S_OK);
+  ComPtr<IUnknown> frame;
+  EXPECT_EQ(file->ReadVideo(frame.put()), S_OK);
+  EXPECT_TRUE(frame);
+  ComPtr<IUnknown> sound;
+  EXPECT_EQ(file->ReadAudio(100, sound.put()), S_OK);
+  EXPECT_TRUE(sound);
 }
 
 }  // namespace
