@@ -1,10 +1,13 @@
 // A growable array whose element access is checked: an index at or past the count raises
 // HResultError(E_INVALIDARG), which the running interface method turns into its failure.
+// Items live in blocks that never move: the index of an hour-long file grows to 140,000
+// entries, and a doubling vector held its old and new copies at once, half as much again
+// as the entries themselves at the peak of opening.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "platform/HResult.h"
 
@@ -23,8 +26,11 @@ class CheckedArray {
   const T& Last() const { return At(static_cast<int64_t>(m_items.size()) - 1); }
 
   void Append(const T& item) { m_items.push_back(item); }
-  // Empties the array and gives its storage back.
-  void Clear() noexcept { std::vector<T>().swap(m_items); }
+  // Empties the array and gives its storage back (all but one block).
+  void Clear() noexcept {
+    m_items.clear();
+    m_items.shrink_to_fit();
+  }
 
  private:
   size_t Checked(int64_t index) const {
@@ -32,7 +38,7 @@ class CheckedArray {
     return static_cast<size_t>(index);
   }
 
-  std::vector<T> m_items;
+  std::deque<T> m_items;
 };
 
 }  // namespace telo::component
