@@ -191,10 +191,9 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
         state.compressed->fourCC != m_decoderFourCC)
       TELO_RETURN_IF_FAILED(MakeDecoder(state.compressed->fourCC));
     bool ready = false;
-    Picture picture;
-    TELO_RETURN_IF_FAILED(m_decoder->Decode(input.bytes, input.size, &ready, &picture));
+    TELO_RETURN_IF_FAILED(m_decoder->Decode(input.bytes, input.size, &ready, &m_picture));
     if (!ready) return S_FALSE;
-    TELO_RETURN_IF_FAILED(DecodedFrame(picture, compressed.get()));
+    TELO_RETURN_IF_FAILED(DecodedFrame(m_picture, compressed.get()));
     return S_OK;
   }
 
@@ -236,6 +235,7 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
   TransformTarget* m_target = nullptr;    // m_transform's
   LONG m_keyFrameInterval = 0;            // from the last Format put; 0: none given
   std::unique_ptr<VideoDecoder> m_decoder;
+  Picture m_picture;  // the decoder's output, its block kept from frame to frame
   LONG m_decoderFourCC = 0;
   std::unique_ptr<VideoEncoder> m_encoder;
   LONG m_framesToKey = 0;  // frames to encode before the next scheduled key frame

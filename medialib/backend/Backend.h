@@ -68,7 +68,8 @@ struct VideoDecoderSettings {
 class VideoDecoder {
  public:
   virtual ~VideoDecoder() = default;
-  // One compressed frame in; S_OK and *ready true when a picture came out.
+  // One compressed frame in; S_OK and *ready true when a picture came out. *picture may
+  // hold the previous frame's picture; a decoder lays it out afresh.
   virtual HRESULT Decode(const uint8_t* data, size_t size, bool* ready, Picture* picture) = 0;
 };
 

@@ -28,7 +28,9 @@ bool LayOut(LONG colorSpace, int width, int height, Picture* picture) {
     picture->planeCount = 3;
     picture->offsets = {0, luma, luma + chroma, 0};
     picture->strides = {width, chromaWidth, chromaWidth, 0};
-    picture->bytes.assign(luma + 2 * chroma, 0);
+    // Planes are packed, so whoever lays a picture out writes every byte: the block is
+    // only sized, which costs nothing when it is reused at the same size.
+    picture->bytes.resize(luma + 2 * chroma);
     return true;
   }
   if (RgbPixelBytes(colorSpace) == 0) return false;
