@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +15,12 @@ static_assert(alignof(std::recursive_mutex) <= alignof(void*), "the lock storage
 std::recursive_mutex& LockOf(LPCRITICAL_SECTION section) {
   return *std::launder(reinterpret_cast<std::recursive_mutex*>(section->Lock));
 }
+
+// Every lock and every COM call asks for the thread's id: one system call per thread, not
+// one per question. A forked child's one thread has a new id, which the hook takes.
+thread_local DWORD t_threadId = 0;
+DWORD KernelThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+const int g_refreshAfterFork = pthread_atfork(nullptr, nullptr, [] { t_threadId = KernelThreadId(); });
 
 }  // namespace
 
@@ -69,6 +76,9 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
 
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION section) { LockOf(section).~recursive_mutex(); }
 
-DWORD WINAPI GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD WINAPI GetCurrentThreadId() {
+  if (t_threadId == 0) t_threadId = KernelThreadId();
+  return t_threadId;
+}
 
 }  // extern "C"

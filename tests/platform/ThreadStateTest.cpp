@@ -36,6 +36,21 @@ TEST_F(ThreadLocale, DefaultsResolveAndOtherThreadsKeepTheirs) {
   EXPECT_EQ(GetThreadLocale(), 0x0407u);
 }
 
+// Each thread keeps one id of its own, however often it asks and whichever thread asks
+// first.
+TEST(ThreadId, EachThreadHasItsOwnStableId) {
+  DWORD other = 0, otherAgain = 0;
+  std::thread([&] {
+    other = GetCurrentThreadId();
+    otherAgain = GetCurrentThreadId();
+  }).join();
+  const DWORD mine = GetCurrentThreadId();
+  EXPECT_NE(mine, 0u);
+  EXPECT_NE(other, mine);
+  EXPECT_EQ(other, otherAgain);
+  EXPECT_EQ(GetCurrentThreadId(), mine);
+}
+
 TEST(CriticalSection, OwnerReentersAndOthersWait) {
   CRITICAL_SECTION section;
   ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&section, 0));
