@@ -1,4 +1,4 @@
-// The IUnknown and IDispatch parts of the codec stand-ins the writing tests make: a plain
+// The IUnknown and IDispatch parts of the codec stand-ins the component tests make: a plain
 // reference count, the one interface I (and IDispatch, IUnknown), no late binding.
 #pragma once
 

@@ -5,56 +5,22 @@
 #include <cstring>
 #include <vector>
 
+#include "FakeObject.h"
+
 namespace telo::test {
 
 namespace {
 
-// Reference counting and IDispatch for the two small objects below.
-template <typename Interface>
-class Scripted : public Interface {
- public:
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
-
- protected:
-  virtual ~Scripted() = default;
-  HRESULT Answer(REFIID iid, REFIID own, void** object) {
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != own) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-
- private:
-  ULONG m_refs = 1;
-};
-
-class ScriptedOutputFormat final : public Scripted<IAudioOutputFormat> {
+class ScriptedOutputFormat final : public FakeObject<IAudioOutputFormat> {
  public:
   explicit ScriptedOutputFormat(const AudioCodecScript& script) : m_script(script) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    return Answer(iid, IID_IAudioOutputFormat, object);
-  }
   HRESULT STDMETHODCALLTYPE get_SampleRate(LONG* value) override { return Give(value, m_script.sampleRate); }
   HRESULT STDMETHODCALLTYPE get_DataRate(LONG* value) override { return Give(value, 0); }
   HRESULT STDMETHODCALLTYPE get_Channels(LONG* value) override { return Give(value, m_script.channels); }
   HRESULT STDMETHODCALLTYPE get_BitsPerSample(LONG* value) override { return Give(value, m_script.bitsPerSample); }
 
  private:
+  REFIID Iid() const override { return IID_IAudioOutputFormat; }
   static HRESULT Give(LONG* out, LONG value) {
     *out = value;
     return S_OK;
@@ -62,12 +28,9 @@ class ScriptedOutputFormat final : public Scripted<IAudioOutputFormat> {
   AudioCodecScript m_script;
 };
 
-class ScriptedAudioCodec final : public Scripted<IAudioCodec> {
+class ScriptedAudioCodec final : public FakeObject<IAudioCodec> {
  public:
   explicit ScriptedAudioCodec(const AudioCodecScript& script) : m_script(script) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    return Answer(iid, IID_IAudioCodec, object);
-  }
   HRESULT STDMETHODCALLTYPE put_Mode(LONG) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetInputFormat(LONG, LONG, LONG, LONG) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE put_TargetFormat(IAudioFormat*) override { return E_NOTIMPL; }
@@ -98,6 +61,7 @@ class ScriptedAudioCodec final : public Scripted<IAudioCodec> {
   }
 
  private:
+  REFIID Iid() const override { return IID_IAudioCodec; }
   AudioCodecScript m_script;
 };
 

@@ -2,37 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeObject.h"
+
 namespace telo::test {
 
 namespace {
 
-class ScriptedVideoCodec final : public IVideoCodec {
+class ScriptedVideoCodec final : public FakeObject<IVideoCodec> {
  public:
   explicit ScriptedVideoCodec(const VideoCodecScript& script) : m_script(script) {
     EXPECT_EQ(CoCreateInstance(CLSID_VideoFormat, nullptr, CLSCTX_ALL, IID_IVideoFormat, m_format.put_void()), S_OK);
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IVideoCodec) return E_NOINTERFACE;
-    *object = static_cast<IVideoCodec*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
   }
 
   HRESULT STDMETHODCALLTYPE get_State(LONG* state) override {
@@ -62,9 +41,8 @@ class ScriptedVideoCodec final : public IVideoCodec {
   }
 
  private:
-  ~ScriptedVideoCodec() = default;
+  REFIID Iid() const override { return IID_IVideoCodec; }
 
-  ULONG m_refs = 1;
   VideoCodecScript m_script;
   ComPtr<IVideoFormat> m_format;
 };
