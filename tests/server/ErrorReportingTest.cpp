@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ErrorObject.h"
 #include "TeloFLVFile3.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
@@ -13,8 +14,6 @@
 
 namespace telo::server {
 namespace {
-
-std::string Narrow(const UniqueBstr& text) { return WideToAnsi(text.get(), text.length()); }
 
 // HKCR\CLSID\{clsid}\ProgID for the test's duration; removes only the keys it created.
 class ScopedProgId {
@@ -55,32 +54,8 @@ class ScopedProgId {
   bool m_written = false;
 };
 
-struct ErrorObject {
-  bool present = false;
-  GUID guid = {};
-  std::string source;
-  std::string description;
-  std::string helpFile;
-  DWORD helpContext = 0;
-};
-
-// Takes the thread's error object, emptying the slot as GetErrorInfo does.
-ErrorObject TakeErrorObject() {
-  ErrorObject result;
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.put()) != S_OK || !info) return result;
-  result.present = true;
-  info->GetGUID(&result.guid);
-  UniqueBstr text;
-  info->GetSource(text.put());
-  result.source = Narrow(text);
-  info->GetDescription(text.put());
-  result.description = Narrow(text);
-  info->GetHelpFile(text.put());
-  result.helpFile = Narrow(text);
-  info->GetHelpContext(&result.helpContext);
-  return result;
-}
+using test::ErrorObject;
+using test::TakeErrorObject;
 
 void InstallMarker(const OLECHAR* description) {
   ComPtr<ICreateErrorInfo> create;

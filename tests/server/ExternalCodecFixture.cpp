@@ -10,8 +10,6 @@
 namespace telo::test {
 namespace {
 
-std::string Narrow(const UniqueBstr& text) { return WideToAnsi(text.get(), text.length()); }
-
 bool CreateKey(const OleString& path) {
   UniqueRegKey key;
   DWORD disposition = 0;
@@ -28,20 +26,6 @@ ComPtr<I> MakeLibraryObject(REFCLSID clsid, REFIID iid) {
 }
 
 }  // namespace
-
-ErrorObject TakeErrorObject() {
-  ErrorObject result;
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.put()) != S_OK || !info) return result;
-  result.present = true;
-  info->GetGUID(&result.guid);
-  UniqueBstr text;
-  info->GetSource(text.put());
-  result.source = Narrow(text);
-  info->GetDescription(text.put());
-  result.description = Narrow(text);
-  return result;
-}
 
 ScopedProgId::ScopedProgId(REFCLSID clsid, const OLECHAR* progId) {
   OLECHAR clsidText[39] = {};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorObject.h"
 #include "ExternalCodecRecordingTransform.h"
 #include "TeloFLVFile3.h"
 #include "TeloMedia.h"
@@ -18,16 +19,6 @@
 #include "support/TestCodec.h"
 
 namespace telo::test {
-
-struct ErrorObject {
-  bool present = false;
-  GUID guid = {};
-  std::string source;
-  std::string description;
-};
-
-// Takes the thread's error object, emptying the slot as GetErrorInfo does.
-ErrorObject TakeErrorObject();
 
 // HKCR\CLSID\{clsid}\ProgID for a scope, so that error objects can name their source;
 // removes only the keys it created.
