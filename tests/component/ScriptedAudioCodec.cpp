@@ -67,26 +67,9 @@ class ScriptedAudioCodec final : public FakeObject<IAudioCodec> {
 
 }  // namespace
 
-ScriptedAudioCodecClass::ScriptedAudioCodecClass(const AudioCodecScript& script) : m_script(script) {
-  EXPECT_EQ(CoRegisterClassObject(CLSID_AudioCodec, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie), S_OK);
-}
-
-ScriptedAudioCodecClass::~ScriptedAudioCodecClass() { EXPECT_EQ(CoRevokeClassObject(m_cookie), S_OK); }
-
-HRESULT ScriptedAudioCodecClass::QueryInterface(REFIID iid, void** object) {
-  *object = nullptr;
-  if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-  *object = static_cast<IClassFactory*>(this);
-  return S_OK;
-}
-
-HRESULT ScriptedAudioCodecClass::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
-  *object = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  IAudioCodec* codec = new ScriptedAudioCodec(m_script);
-  const HRESULT hr = codec->QueryInterface(iid, object);
-  codec->Release();
-  return hr;
+ScriptedAudioCodecClass::ScriptedAudioCodecClass(const AudioCodecScript& script)
+    : m_override(CLSID_AudioCodec, ComPtr<IAudioCodec>::Attach(new ScriptedAudioCodec(script)).get()) {
+  EXPECT_TRUE(m_override.Active());
 }
 
 }  // namespace telo::test

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "ClassOverride.h"
 #include "TeloMedia.h"
 #include "platform/Resources.h"
 
@@ -19,22 +20,12 @@ struct AudioCodecScript {
   uint16_t headerExtra = 0;
 };
 
-class ScriptedAudioCodecClass final : public IClassFactory {
+class ScriptedAudioCodecClass {
  public:
   explicit ScriptedAudioCodecClass(const AudioCodecScript& script);
-  ~ScriptedAudioCodecClass();
-  ScriptedAudioCodecClass(const ScriptedAudioCodecClass&) = delete;
-  ScriptedAudioCodecClass& operator=(const ScriptedAudioCodecClass&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
  private:
-  AudioCodecScript m_script;
-  DWORD m_cookie = 0;
+  ClassOverride m_override;
 };
 
 }  // namespace telo::test

@@ -49,26 +49,9 @@ class ScriptedVideoCodec final : public FakeObject<IVideoCodec> {
 
 }  // namespace
 
-ScriptedVideoCodecClass::ScriptedVideoCodecClass(const VideoCodecScript& script) : m_script(script) {
-  EXPECT_EQ(CoRegisterClassObject(CLSID_VideoCodec, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie), S_OK);
-}
-
-ScriptedVideoCodecClass::~ScriptedVideoCodecClass() { EXPECT_EQ(CoRevokeClassObject(m_cookie), S_OK); }
-
-HRESULT ScriptedVideoCodecClass::QueryInterface(REFIID iid, void** object) {
-  *object = nullptr;
-  if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-  *object = static_cast<IClassFactory*>(this);
-  return S_OK;
-}
-
-HRESULT ScriptedVideoCodecClass::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
-  *object = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  IVideoCodec* codec = new ScriptedVideoCodec(m_script);
-  const HRESULT hr = codec->QueryInterface(iid, object);
-  codec->Release();
-  return hr;
+ScriptedVideoCodecClass::ScriptedVideoCodecClass(const VideoCodecScript& script)
+    : m_override(CLSID_VideoCodec, ComPtr<IVideoCodec>::Attach(new ScriptedVideoCodec(script)).get()) {
+  EXPECT_TRUE(m_override.Active());
 }
 
 }  // namespace telo::test
