@@ -30,7 +30,7 @@ HRESULT ReportFailure() noexcept {
 // library's own kind filled from it.
 ComPtr<ICodecVideoFormat> SharedOrCopied(const ComPtr<ICodecVideoFormat>& source) {
   ComPtr<ICodecVideoFormat> format;
-  if (SUCCEEDED(source.QueryTo(IID_ICodecVideoFormat, format)) && format) return format;
+  if (SUCCEEDED(source.QueryTo(format)) && format) return format;
   ComPtr<ICodecVideoFormatAlt> copy;
   if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormatAlt,
                               copy.put_void())) ||
@@ -38,7 +38,7 @@ ComPtr<ICodecVideoFormat> SharedOrCopied(const ComPtr<ICodecVideoFormat>& source
     ThrowCodecError(kErrorNoObject);
   ThrowIfFailed(copy->SetDefaults());
   ThrowIfFailed(copy->CopyFrom(source.get()));
-  if (FAILED(copy.QueryTo(IID_ICodecVideoFormat, format)) || !format) ThrowCodecError(kErrorNoObject);
+  if (FAILED(copy.QueryTo(format)) || !format) ThrowCodecError(kErrorNoObject);
   return format;
 }
 
@@ -55,7 +55,7 @@ void* CTeloExternalCodec::InterfaceFor(REFIID iid) noexcept {
 }
 
 HRESULT CTeloExternalCodec::FinalConstruct() noexcept {
-  m_transform = CreateRunning<IVideoFrameTransform>(CLSID_VideoFrameTransform, IID_IVideoFrameTransform);
+  MediaClass(CLSID_VideoFrameTransform).Create(m_transform);
   if (!m_transform) return server::ReportCodecError(kErrorNoObject);
   if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormat,
                               m_format.put_void())) ||

@@ -1,8 +1,9 @@
 // Calls into the media data library as the external codec makes them: property reads that
-// raise the library's failure, and objects created by class identifier and run.
+// raise the library's failure, and objects handed out to the caller.
 #pragma once
 
 #include "TeloMedia.h"
+#include "media/MediaClass.h"
 #include "platform/HResult.h"
 #include "platform/Resources.h"
 
@@ -16,21 +17,11 @@ T Read(Object* object, HRESULT (STDMETHODCALLTYPE Interface::*getter)(T*)) {
   return value;
 }
 
-// An object of any context, run and queried for `iid`; null when any step fails.
-template <typename I>
-ComPtr<I> CreateRunning(REFCLSID clsid, REFIID iid) noexcept {
-  ComPtr<IUnknown> unknown;
-  ComPtr<I> object;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.put_void())) || !unknown) return object;
-  if (SUCCEEDED(OleRun(unknown.get()))) unknown.QueryTo(iid, object);
-  return object;
-}
-
 // Hands the object to the caller's IUnknown out-parameter, which then owns a reference.
 template <typename I>
 HRESULT HandOut(const ComPtr<I>& object, IUnknown** out) noexcept {
   ComPtr<IUnknown> unknown;
-  TELO_RETURN_IF_FAILED(object.QueryTo(IID_IUnknown, unknown));
+  TELO_RETURN_IF_FAILED(object.QueryTo(unknown));
   *out = unknown.detach();
   return S_OK;
 }

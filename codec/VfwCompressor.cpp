@@ -38,7 +38,7 @@ ComPtr<IMediaData> Converted(IVideoFrameTransform* transform, IUnknown* video) {
   ComPtr<IUnknown> converted;
   static_cast<void>(transform->Transform(video, converted.put()));
   ComPtr<IMediaData> frame;
-  if (!converted || FAILED(converted.QueryTo(IID_IMediaData, frame)) || !frame) ThrowCodecError(kErrorNoObject);
+  if (!converted || FAILED(converted.QueryTo(frame)) || !frame) ThrowCodecError(kErrorNoObject);
   return frame;
 }
 
@@ -109,7 +109,8 @@ ComPtr<ICompressedVideoFrame> VfwCompressor::Compress(CodecSession& session, ICo
                                                       IVideoFrameTransform* transform, IUnknown* video) {
   if (session.state != kEncoding) return nullptr;
   const ComPtr<IMediaData> frame = Converted(transform, video);
-  auto result = CreateRunning<ICompressedVideoFrame>(CLSID_CompressedVideoFrame, IID_ICompressedVideoFrame);
+  ComPtr<ICompressedVideoFrame> result;
+  MediaClass(CLSID_CompressedVideoFrame).Create(result);
   if (!result) ThrowCodecError(kErrorNoObject);
   ThrowIfFailed(result->AllocateBuffer(m_maxFrameSize + kResultSlack));
   ThrowIfFailed(result->put_FourCC(Read(format, &IVideoFormat::get_FourCC)));

@@ -3,7 +3,7 @@
 #include "codec/CExternalCodecEnum.h"
 #include "component/ComponentLock.h"
 #include "component/FourCC.h"
-#include "component/MediaObjectFactory.h"
+#include "media/MediaClass.h"
 #include "server/ErrorReporting.h"
 #include "server/TypeInfo.h"
 
@@ -36,13 +36,13 @@ CFLVFile3::CFLVFile3(IUnknown* controller) noexcept
 HRESULT CFLVFile3::FinalConstruct() noexcept {
   // Without a video codec nothing else of the media library is worth making.
   m_videoCodec.reset();
-  if (SUCCEEDED(MediaObjectFactory::Create(CLSID_VideoCodec, IID_IVideoCodec, m_videoCodec.put_void()))) {
+  if (SUCCEEDED(MediaClass(CLSID_VideoCodec).Create(m_videoCodec))) {
     CoCreateInstance(CLSID_CTeloExternalCodec, nullptr, CLSCTX_INPROC_SERVER, IID_ITeloExternalCodec,
                      m_externalCodec.put_void());
-    MediaObjectFactory::Create(CLSID_AudioCodec, IID_IAudioCodec, m_audioCodec.put_void());
+    MediaClass(CLSID_AudioCodec).Create(m_audioCodec);
   }
-  MediaObjectFactory::Create(CLSID_AudioFormat, IID_IAudioFormat, m_audioFormat.put_void());
-  MediaObjectFactory::Create(CLSID_VideoFormat, IID_IVideoFormat, m_videoFormat.put_void());
+  MediaClass(CLSID_AudioFormat).Create(m_audioFormat);
+  MediaClass(CLSID_VideoFormat).Create(m_videoFormat);
   try {
     MakeOfferedLists();
   } catch (...) {

@@ -5,7 +5,7 @@
 #include "component/ComponentLock.h"
 #include "component/FlvSampleRate.h"
 #include "component/FourCC.h"
-#include "component/MediaObjectFactory.h"
+#include "media/MediaClass.h"
 #include "component/ReportHResult.h"
 #include "medialib/backend/Backend.h"
 
@@ -144,8 +144,7 @@ HRESULT CFLVFile3::get_availableVideoFormat(LONG Index, IUnknown** pVal) {
     const DWORD fourcc = m_videoFourCCs.At(Index);
     const bool external = IsExternalCodecFourCC(fourcc);
     ComPtr<IVideoFormat> format;
-    const HRESULT made = MediaObjectFactory::Create(external ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat,
-                                                    IID_IVideoFormat, format.put_void());
+    const HRESULT made = MediaClass(external ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat).Create(format);
     if (FAILED(made) || !format) return ReportHResult(FAILED(made) ? made : E_NOINTERFACE);
     ThrowIfFailed(format->put_CodecKind(external ? medialib::codeckind::kExternal : medialib::codeckind::kH263));
     format->put_FourCC(static_cast<LONG>(fourcc));
@@ -162,11 +161,10 @@ HRESULT CFLVFile3::get_availableAudioFormat(LONG Index, IUnknown** pVal) {
     const int32_t tag = m_audioFormatTags.At(Index);
     const bool plain = tag == kPcmTag || tag == kImaAdpcmTag;
     ComPtr<IAudioFormat> format;
-    MediaObjectFactory::Create(plain ? CLSID_AudioFormat : CLSID_Mp3AudioFormat, IID_IAudioFormat,
-                               format.put_void());
+    MediaClass(plain ? CLSID_AudioFormat : CLSID_Mp3AudioFormat).Create(format);
     if (!format) return S_OK;
     ComPtr<IMp3AudioFormat> mp3;
-    if (!plain && SUCCEEDED(format.QueryTo(IID_IMp3AudioFormat, mp3)) && mp3) ApplyMp3Settings(*mp3.get());
+    if (!plain && SUCCEEDED(format.QueryTo(mp3)) && mp3) ApplyMp3Settings(*mp3.get());
     format->put_FormatTag(tag);
     return HandOut(format.get(), pVal);
   });

@@ -7,7 +7,7 @@
 #include "component/ComponentErrors.h"
 #include "component/ComponentLock.h"
 #include "component/FourCC.h"
-#include "component/MediaObjectFactory.h"
+#include "media/MediaClass.h"
 #include "component/SafeMath.h"
 #include "format/CFLV_AudioData.h"
 #include "format/CFLV_Header.h"
@@ -309,7 +309,7 @@ int32_t CFLVFile3::SetUpVideoDecoding() noexcept {
   if (!m_videoCodec) return static_cast<int32_t>(ComponentError::VideoFormatUnsupported);
   m_videoCodec->put_CodecKind(IsVp6(m_videoFourCC) ? kCodecKindVp6 : kCodecKindH263);
   ComPtr<IUnknown> format;
-  if (m_videoCodec->get_Format(format.put()) != S_OK || !format || format.QueryTo(IID_IVideoFormat, m_videoFormat) != S_OK ||
+  if (m_videoCodec->get_Format(format.put()) != S_OK || !format || format.QueryTo(m_videoFormat) != S_OK ||
       !m_videoFormat)
     return static_cast<int32_t>(ComponentError::VideoCodecNotInstalled);
   try {
@@ -335,7 +335,7 @@ void CFLVFile3::ConfigureVideoCodec() {
 // the file's sound. Raises when the format object cannot be described.
 void CFLVFile3::SetUpAudioDecoding() {
   m_audioFormat.reset();
-  MediaObjectFactory::Create(CLSID_AudioFormat, IID_IAudioFormat, m_audioFormat.put_void());
+  MediaClass(CLSID_AudioFormat).Create(m_audioFormat);
   const PcmDescription input{m_sampleRate, m_channels, m_bitsPerSample, m_channelMask};
   ConfigureAudioDecoder(input);
   if (ProbeDecodedAudio()) ConfigureAudioDecoder(input);

@@ -9,7 +9,7 @@
 #include "component/ComponentErrors.h"
 #include "component/ComponentLock.h"
 #include "component/FourCC.h"
-#include "component/MediaObjectFactory.h"
+#include "media/MediaClass.h"
 #include "component/SafeMath.h"
 #include "format/CFLV_AudioData.h"
 #include "format/CFLV_VideoData.h"
@@ -107,7 +107,7 @@ ComPtr<IMediaData> CFLVFile3::DecodeVideoTag(const CFLV_TemplateData& tag) {
   if (length < skip) ThrowHResult(E_FAIL);  // too short to hold a frame
   const size_t frameBytes = length - skip;
 
-  auto frame = MediaObjectFactory::Make<ICompressedVideoFrame>(CLSID_CompressedVideoFrame, IID_ICompressedVideoFrame);
+  auto frame = MediaClass(CLSID_CompressedVideoFrame).Make<ICompressedVideoFrame>();
   ThrowIfFailed(frame->AllocateBuffer(static_cast<LONG>(frameBytes)));
   ThrowIfFailed(frame->put_DataSize(static_cast<LONG>(frameBytes)));
   BYTE* buffer = nullptr;
@@ -125,7 +125,7 @@ ComPtr<IMediaData> CFLVFile3::DecodeVideoTag(const CFLV_TemplateData& tag) {
   ComPtr<IUnknown> decoded;
   ThrowIfFailed(m_videoCodec->PopFrame(decoded.put()));
   ComPtr<IMediaData> media;
-  ThrowIfFailed(decoded.QueryTo(IID_IMediaData, media));
+  ThrowIfFailed(decoded.QueryTo(media));
   return media;
 }
 
@@ -184,7 +184,7 @@ void CFLVFile3::ReadAudioSamplesInto(LONG nSamples, ComPtr<IAudioData>& delivere
   constexpr uint64_t kLargestBuffer = static_cast<uint64_t>(std::numeric_limits<LONG>::max());
   if (want > kLargestBuffer - headerLength) ThrowHResult(E_OUTOFMEMORY);
 
-  auto audio = MediaObjectFactory::Make<IAudioData>(CLSID_AudioData, IID_IAudioData);
+  auto audio = MediaClass(CLSID_AudioData).Make<IAudioData>();
   const LONG total = static_cast<LONG>(headerLength + want);
   ThrowIfFailed(audio->AllocateBuffer(total));
   ThrowIfFailed(audio->put_DataSize(total));
@@ -272,7 +272,7 @@ HRESULT CFLVFile3::DecodeNextAudioTag(ComPtr<IAudioData>& decoded) {
   ComPtr<IAudioData> pcm;
   ComPtr<IUnknown> converted;
   if (m_audioCodec && SUCCEEDED(m_audioCodec->Convert(compressed.get(), converted.put())) && converted)
-    converted.QueryTo(IID_IAudioData, pcm);
+    converted.QueryTo(pcm);
   compressed.reset();
   if (pcm) {
     pcm->put_TimeStamp(saved);
@@ -299,7 +299,7 @@ HRESULT CFLVFile3::ReadAudioTag(int64_t index, ComPtr<IAudioData>& compressed) {
   if (tag.GetType() != kAudioTag || !audio) return HResultOf(ComponentError::FileFormat);
 
   const size_t payload = static_cast<size_t>(audio->PayloadLength());
-  auto made = MediaObjectFactory::Make<IAudioData>(CLSID_AudioData, IID_IAudioData);
+  auto made = MediaClass(CLSID_AudioData).Make<IAudioData>();
   ThrowIfFailed(made->AllocateBuffer(static_cast<LONG>(PcmFormat::kBasicSize + payload)));
   BYTE* buffer = nullptr;
   made->get_Buffer(&buffer);

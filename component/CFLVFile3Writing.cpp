@@ -9,7 +9,7 @@
 #include "component/EncodedAudioPayload.h"
 #include "component/FlvTagWriter.h"
 #include "component/FourCC.h"
-#include "component/MediaObjectFactory.h"
+#include "media/MediaClass.h"
 #include "component/MetadataRecord.h"
 #include "component/PcmFormat.h"
 #include "component/ReportHResult.h"
@@ -322,7 +322,7 @@ int32_t CFLVFile3::WriteAudioObject(IUnknown& audio) noexcept {
     // An encoder that keeps everything back for now hands out nothing.
     if (!output) return 0;
     ComPtr<IMediaData> encoded;
-    ThrowIfFailed(output.QueryTo(IID_IMediaData, encoded));
+    ThrowIfFailed(output.QueryTo(encoded));
     BYTE* buffer = nullptr;
     LONG size = 0;
     double duration = 0.0;
@@ -352,7 +352,7 @@ int32_t CFLVFile3::FinishAudio() noexcept {
                              m_bitsPerSample == 8 ? 8 : 16, 0};
     PcmFormat::Header header;
     const size_t length = PcmFormat::Build(pcm, header);
-    auto empty = MediaObjectFactory::Make<IAudioData>(CLSID_AudioData, IID_IAudioData);
+    auto empty = MediaClass(CLSID_AudioData).Make<IAudioData>();
     ThrowIfFailed(empty->AllocateBuffer(static_cast<LONG>(length)));
     BYTE* buffer = nullptr;
     ThrowIfFailed(empty->get_Buffer(&buffer));

@@ -1,6 +1,5 @@
-// The component's failures by their numbers in the server's error table. Inside the
-// component they travel as HResultError carrying the row's HRESULT; the interface
-// method's edge turns them back into the number for ReportError.
+// The component's failures by their numbers in the error table (server/ErrorTable.h).
+// Inside the component they travel as HResultError carrying the row's HRESULT and number.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,15 @@
 namespace telo::component {
 
 enum class ComponentError : int32_t {
+  None = 0,
   Memory = 2,
+  FileAccess = 3,
   FileFormat = 4,
   VideoFormatUnsupported = 5,
+  AudioFormatUnsupported = 6,
+  InvalidOperation = 7,
+  InvalidArgument = 8,
+  IndexOutOfRange = 10,
   VideoCodecNotInstalled = 15,
   OpenCancelled = 60,
 };
@@ -21,7 +26,7 @@ enum class ComponentError : int32_t {
 // The HRESULT of the error table's row for `error`.
 HRESULT HResultOf(ComponentError error) noexcept;
 
-[[noreturn]] inline void ThrowError(ComponentError error) { ThrowHResult(HResultOf(error)); }
+[[noreturn]] void ThrowError(ComponentError error);
 
 // The row whose HRESULT `hr` is, or `otherwise` for an HRESULT from elsewhere.
 ComponentError ErrorOf(HRESULT hr, ComponentError otherwise) noexcept;

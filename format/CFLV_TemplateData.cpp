@@ -7,13 +7,16 @@
 #include "format/CFLV_VideoData.h"
 #include "format/CFlashInputStream.h"
 #include "format/CFlashOutputStream.h"
+#include "format/FlvConstants.h"
 #include "platform/Text.h"
 
 namespace {
 
-constexpr int32_t kAudioTag = 8;
-constexpr int32_t kVideoTag = 9;
-constexpr int32_t kScriptTag = 18;
+using telo::flv::Code;
+using telo::flv::TagType;
+constexpr int32_t kAudioTag = Code(TagType::Audio);
+constexpr int32_t kVideoTag = Code(TagType::Video);
+constexpr int32_t kScriptTag = Code(TagType::Script);
 
 std::unique_ptr<CFlashObject> NewBody(uint32_t type) {
   switch (type) {

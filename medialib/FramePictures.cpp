@@ -29,7 +29,7 @@ HRESULT MakeFrame(size_t size, NewFrame* made) noexcept {
 HRESULT HandOut(NewFrame& made, IMediaData* timing, IUnknown** output) noexcept {
   if (timing) {
     ComPtr<IMediaData> data;
-    TELO_RETURN_IF_FAILED(made.frame.QueryTo(IID_IMediaData, data));
+    TELO_RETURN_IF_FAILED(made.frame.QueryTo(data));
     TELO_RETURN_IF_FAILED(CopyTiming(timing, data.get()));
   }
   return made.frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(output));

@@ -2,6 +2,7 @@
 // HRESULTs again at the edge of an interface method, in exactly one helper.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -9,14 +10,18 @@
 
 namespace telo {
 
+// The one exception of the system: an HRESULT and, where the failure has one, the number
+// of its row in the reporting class's error table (0: none; the HRESULT speaks for itself).
 class HResultError : public std::exception {
  public:
-  explicit HResultError(HRESULT hr) noexcept : m_hr(hr) {}
+  explicit HResultError(HRESULT hr, int32_t row = 0) noexcept : m_hr(hr), m_row(row) {}
   HRESULT Code() const noexcept { return m_hr; }
+  int32_t Row() const noexcept { return m_row; }
   const char* what() const noexcept override { return "HRESULT failure"; }
 
  private:
   HRESULT m_hr;
+  int32_t m_row;
 };
 
 [[noreturn]] inline void ThrowHResult(HRESULT hr) { throw HResultError(hr); }

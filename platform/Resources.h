@@ -63,10 +63,22 @@ class ComPtr {
     AddRefIfAny();
   }
 
+  // The interface U of the same object, through U's own identifier.
   template <typename U>
-  HRESULT QueryTo(REFIID iid, ComPtr<U>& out) const noexcept {
-    if (!m_p) return E_POINTER;
-    return m_p->QueryInterface(iid, out.put_void());
+  HRESULT QueryTo(ComPtr<U>& out) const noexcept {
+    if (!m_p) {
+      out.reset();
+      return E_POINTER;
+    }
+    return m_p->QueryInterface(__uuidof(U), out.put_void());
+  }
+  // The same as an owner; raises the query's failure (E_NOINTERFACE for a null answer).
+  template <typename U>
+  ComPtr<U> Query() const {
+    ComPtr<U> out;
+    ThrowIfFailed(QueryTo(out));
+    if (!out) ThrowHResult(E_NOINTERFACE);
+    return out;
   }
 
  private:

@@ -171,7 +171,7 @@ TEST_F(AudioReadingTest, SoundWithoutDurationHasNoBitRate) {
   ComPtr<IUnknown> copy;
   ASSERT_EQ(file->get_audioFormat(copy.put()), S_OK);
   ComPtr<IAudioFormat> format;
-  ASSERT_EQ(copy.QueryTo(IID_IAudioFormat, format), S_OK);
+  ASSERT_EQ(copy.QueryTo(format), S_OK);
   LONG bitRate = -1;
   EXPECT_EQ(format->get_BitRate(&bitRate), S_OK);
   EXPECT_EQ(bitRate, 0);

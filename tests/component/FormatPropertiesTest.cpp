@@ -33,7 +33,7 @@ std::vector<OfferedVideo> OfferedVideoFormats(IFLVFile3* file) {
     ComPtr<IUnknown> object;
     EXPECT_EQ(file->get_availableVideoFormat(i, object.put()), S_OK);
     ComPtr<IVideoFormat> format;
-    if (FAILED(object.QueryTo(IID_IVideoFormat, format))) {
+    if (FAILED(object.QueryTo(format))) {
       ADD_FAILURE() << "entry " << i << " is no video format";
       continue;
     }
@@ -41,7 +41,7 @@ std::vector<OfferedVideo> OfferedVideoFormats(IFLVFile3* file) {
     EXPECT_EQ(format->get_FourCC(&entry.fourcc), S_OK);
     EXPECT_EQ(format->get_CodecKind(&entry.codecKind), S_OK);
     ComPtr<ICodecVideoFormat> codec;
-    entry.codecFormat = SUCCEEDED(object.QueryTo(IID_ICodecVideoFormat, codec));
+    entry.codecFormat = SUCCEEDED(object.QueryTo(codec));
     offered.push_back(entry);
   }
   return offered;
@@ -94,7 +94,7 @@ TEST_F(FormatPropertiesTest, ThreeAudioFormatsAreOfferedTheLastOneMp3) {
     ComPtr<IUnknown> object;
     ASSERT_EQ(file->get_availableAudioFormat(i, object.put()), S_OK);
     ComPtr<IAudioFormat> audio;
-    EXPECT_EQ(object.QueryTo(IID_IAudioFormat, audio), S_OK);
+    EXPECT_EQ(object.QueryTo(audio), S_OK);
     const medialib::ObjectState state = StateOf(object.get());
     ASSERT_TRUE(state.audio);
     EXPECT_EQ(state.audio->formatTag, tags[i]);
@@ -137,7 +137,7 @@ TEST_F(FormatPropertiesTest, SampleRatesSnapToTheFlvRates) {
     ComPtr<IUnknown> offered;
     ASSERT_EQ(file->get_availableAudioFormat(2, offered.put()), S_OK);
     ComPtr<IAudioFormat> format;
-    ASSERT_EQ(offered.QueryTo(IID_IAudioFormat, format), S_OK);
+    ASSERT_EQ(offered.QueryTo(format), S_OK);
     ASSERT_EQ(format->put_SampleRate(c.given), S_OK);
     ASSERT_EQ(file->put_audioFormat(format.get()), S_OK);
     LONG rate = -1;
@@ -146,7 +146,7 @@ TEST_F(FormatPropertiesTest, SampleRatesSnapToTheFlvRates) {
     ComPtr<IUnknown> held;
     ASSERT_EQ(file->get_audioFormat(held.put()), S_OK);
     ComPtr<IAudioFormat> copy;
-    ASSERT_EQ(held.QueryTo(IID_IAudioFormat, copy), S_OK);
+    ASSERT_EQ(held.QueryTo(copy), S_OK);
     EXPECT_EQ(copy->get_SampleRate(&rate), S_OK);
     EXPECT_EQ(rate, c.snapped);
   }
@@ -192,8 +192,8 @@ TEST_F(FormatPropertiesTest, GettersHandOutSeparateCopies) {
   ASSERT_TRUE(a && b);
   EXPECT_NE(a.get(), b.get());
   ComPtr<IVideoFormat> first, second;
-  ASSERT_EQ(a.QueryTo(IID_IVideoFormat, first), S_OK);
-  ASSERT_EQ(b.QueryTo(IID_IVideoFormat, second), S_OK);
+  ASSERT_EQ(a.QueryTo(first), S_OK);
+  ASSERT_EQ(b.QueryTo(second), S_OK);
   ASSERT_EQ(first->put_Width(999), S_OK);
   LONG width = 0;
   EXPECT_EQ(second->get_Width(&width), S_OK);
@@ -201,7 +201,7 @@ TEST_F(FormatPropertiesTest, GettersHandOutSeparateCopies) {
   ComPtr<IUnknown> third;
   ASSERT_EQ(file->get_videoFormat(third.put()), S_OK);
   ComPtr<IVideoFormat> again;
-  ASSERT_EQ(third.QueryTo(IID_IVideoFormat, again), S_OK);
+  ASSERT_EQ(third.QueryTo(again), S_OK);
   EXPECT_EQ(again->get_Width(&width), S_OK);
   EXPECT_EQ(width, kWidth);
 }
@@ -212,7 +212,7 @@ TEST_F(FormatPropertiesTest, HeldVideoFormatIsTheHostsOwnObject) {
   ComPtr<IUnknown> offered;
   ASSERT_EQ(file->get_availableVideoFormat(0, offered.put()), S_OK);
   ComPtr<IVideoFormat> format;
-  ASSERT_EQ(offered.QueryTo(IID_IVideoFormat, format), S_OK);
+  ASSERT_EQ(offered.QueryTo(format), S_OK);
   ASSERT_EQ(format->put_Width(kWidth), S_OK);
   ASSERT_EQ(format->put_Height(kHeight), S_OK);
   ASSERT_EQ(format->put_FrameRate(25.0), S_OK);
@@ -232,7 +232,7 @@ TEST_F(FormatPropertiesTest, FrameTransformIsTheVideoCodecs) {
   ComPtr<IUnknown> transform;
   ASSERT_EQ(file->get_VideoFrameTrasformFilter(transform.put()), S_OK);
   ComPtr<IVideoFrameTransform> typed;
-  EXPECT_EQ(transform.QueryTo(IID_IVideoFrameTransform, typed), S_OK);
+  EXPECT_EQ(transform.QueryTo(typed), S_OK);
 
   const ClassOverride noVideoCodec(CLSID_VideoCodec, nullptr);
   ASSERT_TRUE(noVideoCodec.Active());

@@ -73,7 +73,7 @@ std::vector<DWORD> OfferedFourCCs(IFLVFile3* file) {
     ComPtr<IUnknown> offered;
     EXPECT_EQ(file->get_availableVideoFormat(i, offered.put()), S_OK);
     ComPtr<IVideoFormat> format;
-    if (offered.QueryTo(IID_IVideoFormat, format) != S_OK) {
+    if (offered.QueryTo(format) != S_OK) {
       ADD_FAILURE() << "offered format " << i << " is no video format";
       continue;
     }

@@ -284,7 +284,7 @@ TEST_F(OpeningTest, MetadataFrameSizeOrTheDefault) {
     ComPtr<IUnknown> copy;
     ASSERT_EQ(file->get_videoFormat(copy.put()), S_OK);
     ComPtr<IVideoFormat> format;
-    ASSERT_EQ(copy.QueryTo(IID_IVideoFormat, format), S_OK);
+    ASSERT_EQ(copy.QueryTo(format), S_OK);
     LONG width = 0, height = 0, fourcc = 0;
     double rate = 0;
     EXPECT_EQ(format->get_Width(&width), S_OK);
@@ -321,7 +321,7 @@ TEST_F(OpeningTest, AudioFormatDescribesTheSound) {
     ComPtr<IUnknown> copy;
     ASSERT_EQ(file->get_audioFormat(copy.put()), S_OK);
     ComPtr<IAudioFormat> format;
-    ASSERT_EQ(copy.QueryTo(IID_IAudioFormat, format), S_OK);
+    ASSERT_EQ(copy.QueryTo(format), S_OK);
     LONG rate = 0, channels = 0, bits = 0;
     EXPECT_EQ(format->get_SampleRate(&rate), S_OK);
     EXPECT_EQ(format->get_Channels(&channels), S_OK);

@@ -55,7 +55,7 @@ TEST_F(Vp6WritingTest, CompressorsInterFramesAreWrittenAsInterFrames) {
   ComPtr<IUnknown> offered;
   ASSERT_EQ(file->get_availableVideoFormat(1, offered.put()), S_OK);
   ComPtr<IVideoFormat> format;
-  ASSERT_EQ(offered.QueryTo(IID_IVideoFormat, format), S_OK);
+  ASSERT_EQ(offered.QueryTo(format), S_OK);
   ASSERT_EQ(format->SetDefaults(), S_OK);  // a key frame every 50 frames
   ASSERT_EQ(format->put_FourCC(static_cast<LONG>(Fourcc("VP62"))), S_OK);
   ASSERT_EQ(format->put_CodecKind(0), S_OK);
@@ -96,7 +96,7 @@ TEST_F(Vp6WritingTest, Vp6WithoutTheExternalCodecIsUnsupported) {
   ComPtr<IUnknown> offered;
   ASSERT_EQ(file->get_availableVideoFormat(0, offered.put()), S_OK);
   ComPtr<IVideoFormat> format;
-  ASSERT_EQ(offered.QueryTo(IID_IVideoFormat, format), S_OK);
+  ASSERT_EQ(offered.QueryTo(format), S_OK);
   ASSERT_EQ(format->put_FourCC(static_cast<LONG>(Fourcc("VP62"))), S_OK);
   ASSERT_EQ(format->put_FrameRate(25.0), S_OK);
   ASSERT_EQ(file->put_videoFormat(format.get()), S_OK);

@@ -9,7 +9,7 @@ void WritingFixture::ChooseVideo(double frameRate, LONG index, LONG bitRate) {
   ComPtr<IUnknown> offered;
   ASSERT_EQ(file->get_availableVideoFormat(index, offered.put()), S_OK);
   ComPtr<IVideoFormat> format;
-  ASSERT_EQ(offered.QueryTo(IID_IVideoFormat, format), S_OK);
+  ASSERT_EQ(offered.QueryTo(format), S_OK);
   ASSERT_EQ(format->put_Width(kWidth), S_OK);
   ASSERT_EQ(format->put_Height(kHeight), S_OK);
   ASSERT_EQ(format->put_FrameRate(frameRate), S_OK);
@@ -22,7 +22,7 @@ void WritingFixture::ChooseAudio(LONG rate, LONG channels, LONG bits, LONG bitRa
   ComPtr<IUnknown> offered;
   ASSERT_EQ(file->get_availableAudioFormat(2, offered.put()), S_OK);
   ComPtr<IAudioFormat> format;
-  ASSERT_EQ(offered.QueryTo(IID_IAudioFormat, format), S_OK);
+  ASSERT_EQ(offered.QueryTo(format), S_OK);
   ASSERT_EQ(format->put_SampleRate(rate), S_OK);
   ASSERT_EQ(format->put_Channels(channels), S_OK);
   ASSERT_EQ(format->put_BitsPerSample(bits), S_OK);

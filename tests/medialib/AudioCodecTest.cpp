@@ -6,7 +6,7 @@ namespace {
 
 class AudioCodecTest : public MediaLibTest {
  protected:
-  static ComPtr<IAudioCodec> Codec() { return Create<IAudioCodec>(CLSID_AudioCodec, IID_IAudioCodec); }
+  static ComPtr<IAudioCodec> Codec() { return Create<IAudioCodec>(CLSID_AudioCodec); }
   static ComPtr<IUnknown> Convert(IAudioCodec* codec, IUnknown* input, HRESULT expected = S_OK) {
     ComPtr<IUnknown> output;
     EXPECT_EQ(codec->Convert(input, output.put()), expected);
@@ -65,7 +65,7 @@ TEST_F(AudioCodecTest, DecodesAPayloadBehindAPcmHeader) {
 }
 
 TEST_F(AudioCodecTest, EncodesPcmBehindAnMp3Header) {
-  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat, IID_IAudioFormat);
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat);
   ASSERT_EQ(target->SetDefaults(), S_OK);  // 44.1 kHz stereo, 128 kbit/s
   ComPtr<IAudioCodec> codec = Codec();
   ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
@@ -99,7 +99,7 @@ TEST_F(AudioCodecTest, FinishingEndsOneEncodingStream) {
   EXPECT_EQ(codec->put_Mode(1001), E_UNEXPECTED);  // nothing being encoded
   ASSERT_EQ(codec->put_Mode(20), S_OK);
   EXPECT_EQ(codec->put_Mode(1001), E_UNEXPECTED);
-  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat, IID_IAudioFormat);
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat);
   ASSERT_EQ(target->SetDefaults(), S_OK);
   ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
   ASSERT_EQ(codec->put_Mode(1000), S_OK);
@@ -131,7 +131,7 @@ TEST_F(AudioCodecTest, RefusesModesKindsAndBuffersItDoesNotKnow) {
   ASSERT_EQ(codec->put_Mode(1000), S_OK);
   const ComPtr<IUnknown> pcm = SoundBuffer(Concat(WaveHeader(1, 2, 44100, 176400, 4, 16), Bytes(8, 0)));
   Convert(codec.get(), pcm.get(), E_UNEXPECTED);
-  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat, IID_IAudioFormat);
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat);
   EXPECT_EQ(codec->put_TargetFormat(target.get()), E_INVALIDARG);  // no rate, channels or bit rate yet
   ASSERT_EQ(target->SetDefaults(), S_OK);
   ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);

@@ -14,8 +14,8 @@ class FrameTransformTest : public MediaLibTest {
  protected:
   static ComPtr<IVideoFrameTransform> Transform(LONG colorSpace, LONG width = 0, LONG height = 0) {
     ComPtr<IVideoFrameTransform> transform =
-        Create<IVideoFrameTransform>(CLSID_VideoFrameTransform, IID_IVideoFrameTransform);
-    ComPtr<IVideoFormat> target = Create<IVideoFormat>(CLSID_VideoFormat, IID_IVideoFormat);
+        Create<IVideoFrameTransform>(CLSID_VideoFrameTransform);
+    ComPtr<IVideoFormat> target = Create<IVideoFormat>(CLSID_VideoFormat);
     EXPECT_EQ(target->put_ColorSpace(colorSpace), S_OK);
     EXPECT_EQ(target->put_Width(width), S_OK);
     EXPECT_EQ(target->put_Height(height), S_OK);
@@ -112,7 +112,7 @@ TEST_F(FrameTransformTest, CopiesWhenNothingIsToBeDone) {
   const Bytes bytes = SmoothI420();
   const ComPtr<IUnknown> input = UncompressedFrame(colorspace::kI420, 6, 4, bytes, {}, {120.0, 40.0});
   const ComPtr<IVideoFrameTransform> untargeted =
-      Create<IVideoFrameTransform>(CLSID_VideoFrameTransform, IID_IVideoFrameTransform);
+      Create<IVideoFrameTransform>(CLSID_VideoFrameTransform);
   const ComPtr<IVideoFrameTransform> matching = Transform(colorspace::kI420, 6, 4);
   for (IVideoFrameTransform* transform : {untargeted.get(), matching.get()}) {
     const ComPtr<IUnknown> output = Run(transform, input.get());
@@ -144,7 +144,7 @@ TEST_F(FrameTransformTest, RefusesFramesItCannotRead) {
     EXPECT_EQ(transform->Transform(c.frame.get(), output.put()), c.expected) << c.name;
     EXPECT_FALSE(output) << c.name;
   }
-  ComPtr<IVideoFormat> unknown = Create<IVideoFormat>(CLSID_VideoFormat, IID_IVideoFormat);
+  ComPtr<IVideoFormat> unknown = Create<IVideoFormat>(CLSID_VideoFormat);
   ASSERT_EQ(unknown->put_ColorSpace(0x123), S_OK);
   EXPECT_EQ(transform->put_TargetFormat(unknown.get()), E_INVALIDARG);
 }

@@ -40,7 +40,7 @@ ComPtr<IMediaData> Filled(REFCLSID clsid, const Bytes& bytes, Timing timing) {
 ComPtr<IUnknown> CompressedFrame(const Bytes& bytes, LONG fourCC, Timing timing) {
   ComPtr<IMediaData> data = Filled(CLSID_CompressedVideoFrame, bytes, timing);
   ComPtr<ICompressedVideoFrame> frame;
-  EXPECT_EQ(data.QueryTo(IID_ICompressedVideoFrame, frame), S_OK);
+  EXPECT_EQ(data.QueryTo(frame), S_OK);
   if (frame) {
     EXPECT_EQ(frame->put_FourCC(fourCC), S_OK);
   }
@@ -51,7 +51,7 @@ ComPtr<IUnknown> UncompressedFrame(LONG colorSpace, LONG width, LONG height, con
                                    std::vector<LONG> strides, Timing timing) {
   ComPtr<IMediaData> data = Filled(CLSID_UncompressedVideoFrame, bytes, timing);
   ComPtr<IUncompressedVideoFrame> frame;
-  EXPECT_EQ(data.QueryTo(IID_IUncompressedVideoFrame, frame), S_OK);
+  EXPECT_EQ(data.QueryTo(frame), S_OK);
   if (!frame) return nullptr;
   EXPECT_EQ(frame->put_ColorSpace(colorSpace), S_OK);
   EXPECT_EQ(frame->put_Width(width), S_OK);

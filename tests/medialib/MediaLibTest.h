@@ -10,6 +10,7 @@
 
 #include "MediaLibModule.h"
 #include "TeloMedia.h"
+#include "media/MediaClass.h"
 #include "platform/Resources.h"
 
 namespace telo::test {
@@ -21,16 +22,11 @@ constexpr LONG FourCC(const char (&text)[5]) {
                            static_cast<uint32_t>(BYTE(text[2])) << 16 | static_cast<uint32_t>(BYTE(text[3])) << 24);
 }
 
-// CoCreateInstance with every context as IUnknown, OleRun, then the query, as callers make
-// the library's objects.
+// A media object made as callers make it (MediaClass), expected to succeed.
 template <typename I>
-ComPtr<I> Create(REFCLSID clsid, REFIID iid) {
-  ComPtr<IUnknown> unknown;
+ComPtr<I> Create(REFCLSID clsid) {
   ComPtr<I> object;
-  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.put_void()), S_OK);
-  if (!unknown) return object;
-  EXPECT_EQ(OleRun(unknown.get()), S_OK);
-  EXPECT_EQ(unknown.QueryTo(iid, object), S_OK);
+  EXPECT_EQ(MediaClass(clsid).Create(object), S_OK);
   return object;
 }
 

@@ -108,10 +108,12 @@ TEST_F(ModuleTest, UnregisteringRemovesWhatRegisteringWrote) {
 TEST_F(ModuleTest, EveryClassIsMadeAsCallersMakeItAndNeverAggregated) {
   for (const ClassCase& c : kClasses) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(Create<IUnknown>(c.clsid, c.defaultInterface));
+    ComPtr<IUnknown> made;
+    EXPECT_EQ(MediaClass(c.clsid).Create(c.defaultInterface, made.put_void()), S_OK);
+    EXPECT_TRUE(made);
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(CoGetClassObject(c.clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void()), S_OK);
-    ComPtr<IUnknown> outer = Create<IUnknown>(CLSID_VideoFormat, IID_IUnknown);
+    ComPtr<IUnknown> outer = Create<IUnknown>(CLSID_VideoFormat);
     ComPtr<IUnknown> inner;
     EXPECT_EQ(factory->CreateInstance(outer.get(), IID_IUnknown, inner.put_void()), CLASS_E_NOAGGREGATION);
     EXPECT_FALSE(inner);
@@ -121,7 +123,7 @@ TEST_F(ModuleTest, EveryClassIsMadeAsCallersMakeItAndNeverAggregated) {
 TEST_F(ModuleTest, UnloadsOnlyWhenNothingHoldsIt) {
   EXPECT_EQ(Module().CanUnloadNow(), S_OK);
   {
-    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec, IID_IVideoCodec);
+    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec);
     EXPECT_EQ(Module().LiveObjects(), 3);  // the codec, its format and its transform
     EXPECT_EQ(Module().CanUnloadNow(), S_FALSE);
   }

@@ -13,11 +13,11 @@ class VideoCodecTest : public MediaLibTest {
  protected:
   // A codec whose own format has been filled as the caller fills it, then handed back.
   static ComPtr<IVideoCodec> Codec(LONG fourCC, LONG width, LONG height, double frameRate) {
-    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec, IID_IVideoCodec);
+    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec);
     ComPtr<IUnknown> unknown;
     EXPECT_EQ(codec->get_Format(unknown.put()), S_OK);
     ComPtr<IVideoFormat> format;
-    EXPECT_EQ(unknown.QueryTo(IID_IVideoFormat, format), S_OK);
+    EXPECT_EQ(unknown.QueryTo(format), S_OK);
     EXPECT_EQ(format->put_FourCC(fourCC), S_OK);
     EXPECT_EQ(format->put_Width(width), S_OK);
     EXPECT_EQ(format->put_Height(height), S_OK);
@@ -83,7 +83,7 @@ TEST_F(VideoCodecTest, DecodesEachFrameAtOnceInTheDecodersLayout) {
   EXPECT_EQ(state.uncompressed->strides[0], static_cast<LONG>(payload.size() + 8));
   EXPECT_DOUBLE_EQ(TimingOf(picture.get()).time, 40.0);
   ComPtr<IMediaData> data;
-  ASSERT_EQ(picture.QueryTo(IID_IMediaData, data), S_OK);
+  ASSERT_EQ(picture.QueryTo(data), S_OK);
   LONG type = 0;
   EXPECT_EQ(data->get_MediaType(&type), S_OK);
   EXPECT_EQ(type, 201);
@@ -111,8 +111,8 @@ TEST_F(VideoCodecTest, HostTargetOnTheTransformAppliesToDecodedPictures) {
   ComPtr<IUnknown> unknown;
   ASSERT_EQ(codec->get_FrameTransform(unknown.put()), S_OK);
   ComPtr<IVideoFrameTransform> transform;
-  ASSERT_EQ(unknown.QueryTo(IID_IVideoFrameTransform, transform), S_OK);
-  ComPtr<IVideoFormat> target = Create<IVideoFormat>(CLSID_VideoFormat, IID_IVideoFormat);
+  ASSERT_EQ(unknown.QueryTo(transform), S_OK);
+  ComPtr<IVideoFormat> target = Create<IVideoFormat>(CLSID_VideoFormat);
   ASSERT_EQ(target->put_ColorSpace(colorspace::kBgr24), S_OK);
   ASSERT_EQ(transform->put_TargetFormat(target.get()), S_OK);
   ASSERT_EQ(codec->StartDecoding(), S_OK);
@@ -158,7 +158,7 @@ TEST_F(VideoCodecTest, KeyFramesEveryTwoSecondsOrAtTheFormatsIntervalAndWhenForc
   EXPECT_EQ(KeyFlags(codec.get(), 8, {4}), (std::vector<LONG>{1, 2, 2, 1, 1, 2, 2, 1}));
 
   // A codec format with its own interval of 2.
-  ComPtr<ICodecVideoFormat> format = Create<ICodecVideoFormat>(CLSID_CodecVideoFormat, IID_ICodecVideoFormat);
+  ComPtr<ICodecVideoFormat> format = Create<ICodecVideoFormat>(CLSID_CodecVideoFormat);
   ASSERT_EQ(format->SetDefaults(), S_OK);
   ASSERT_EQ(format->put_Width(2), S_OK);
   ASSERT_EQ(format->put_Height(2), S_OK);
@@ -181,18 +181,18 @@ TEST_F(VideoCodecTest, RefusesWhatItCannotUse) {
 }
 
 TEST_F(VideoCodecTest, FormatIsTheCodecsOwnAndTakesACopyOfWhatItIsGiven) {
-  ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec, IID_IVideoCodec);
+  ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec);
   ComPtr<IUnknown> first, second;
   ASSERT_EQ(codec->get_Format(first.put()), S_OK);
   ASSERT_EQ(codec->get_Format(second.put()), S_OK);
   EXPECT_EQ(first.get(), second.get());
   ComPtr<IVideoFormat> own;
-  ASSERT_EQ(first.QueryTo(IID_IVideoFormat, own), S_OK);
+  ASSERT_EQ(first.QueryTo(own), S_OK);
   LONG kind = 0;
   EXPECT_EQ(own->get_CodecKind(&kind), S_OK);
   EXPECT_EQ(kind, 270);
 
-  ComPtr<IVideoFormat> given = Create<IVideoFormat>(CLSID_H263VideoFormat, IID_IVideoFormat);
+  ComPtr<IVideoFormat> given = Create<IVideoFormat>(CLSID_H263VideoFormat);
   ASSERT_EQ(given->put_Width(176), S_OK);
   ASSERT_EQ(codec->put_Format(given.get()), S_OK);
   ASSERT_EQ(given->put_Width(352), S_OK);

@@ -92,7 +92,7 @@ TEST(CreateErrorInfo, FieldsRoundTrip) {
   EXPECT_EQ(create->SetHelpContext(42), S_OK);
 
   ComPtr<IErrorInfo> info;
-  ASSERT_EQ(create.QueryTo(IID_IErrorInfo, info), S_OK);
+  ASSERT_EQ(create.QueryTo(info), S_OK);
   GUID guid{};
   EXPECT_EQ(info->GetGUID(&guid), S_OK);
   EXPECT_EQ(guid, kInterface);
@@ -122,11 +122,11 @@ TEST(CreateErrorInfo, ObjectSpeaksForTheInterfaceItNames) {
   ASSERT_EQ(CreateErrorInfo(create.put()), S_OK);
   ASSERT_EQ(create->SetGUID(IID_IDispatch), S_OK);
   ComPtr<ISupportErrorInfo> support;
-  ASSERT_EQ(create.QueryTo(IID_ISupportErrorInfo, support), S_OK);
+  ASSERT_EQ(create.QueryTo(support), S_OK);
   EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_OK);
   EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IUnknown), S_FALSE);
   ComPtr<IUnknown> unknown;
-  EXPECT_EQ(support.QueryTo(IID_IConnectionPoint, unknown), E_NOINTERFACE);
+  EXPECT_EQ(support->QueryInterface(IID_IConnectionPoint, unknown.put_void()), E_NOINTERFACE);
 }
 
 TEST(CreateErrorInfo, InstalledObjectIsTheOneReadBack) {
@@ -135,7 +135,7 @@ TEST(CreateErrorInfo, InstalledObjectIsTheOneReadBack) {
   OleString description = OLESTR("Unknown Error");
   create->SetDescription(description.data());
   ComPtr<IErrorInfo> installed;
-  ASSERT_EQ(create.QueryTo(IID_IErrorInfo, installed), S_OK);
+  ASSERT_EQ(create.QueryTo(installed), S_OK);
   ASSERT_EQ(SetErrorInfo(0, installed.get()), S_OK);
   ComPtr<IErrorInfo> read;
   ASSERT_EQ(GetErrorInfo(0, read.put()), S_OK);

@@ -160,7 +160,7 @@ ComPtr<IUnknown> NewObject(REFCLSID clsid) {
 TEST_F(ClassObjectTest, EnumeratorsHoldTheModule) {
   ComPtr<IUnknown> object = NewObject(CLSID_CFLVFile3);
   ComPtr<IConnectionPointContainer> container;
-  ASSERT_EQ(object.QueryTo(IID_IConnectionPointContainer, container), S_OK);
+  ASSERT_EQ(object.QueryTo(container), S_OK);
   ComPtr<IEnumConnectionPoints> points;
   ASSERT_EQ(container->EnumConnectionPoints(points.put()), S_OK);
   container = nullptr;
@@ -179,7 +179,7 @@ TEST_F(ClassObjectTest, EnumeratorsHoldTheModule) {
 TEST_F(ClassObjectTest, FileObjectNamesItsEventInterfaceAndRefusesLateBinding) {
   ComPtr<IUnknown> object = NewObject(CLSID_CFLVFile3);
   ComPtr<IProvideClassInfo2> classInfo;
-  ASSERT_EQ(object.QueryTo(IID_IProvideClassInfo2, classInfo), S_OK);
+  ASSERT_EQ(object.QueryTo(classInfo), S_OK);
   GUID guid{};
   EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &guid), S_OK);
   EXPECT_EQ(guid, DIID__IFLVFile3Events);
@@ -189,7 +189,7 @@ TEST_F(ClassObjectTest, FileObjectNamesItsEventInterfaceAndRefusesLateBinding) {
   EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, nullptr), E_POINTER);
 
   ComPtr<IDispatch> dispatch;
-  ASSERT_EQ(object.QueryTo(IID_IDispatch, dispatch), S_OK);
+  ASSERT_EQ(object.QueryTo(dispatch), S_OK);
   OLECHAR name[] = OLESTR("Status");
   LPOLESTR names[] = {name};
   DISPID id = 0;
@@ -208,7 +208,7 @@ TEST_F(ClassObjectTest, FileObjectNamesItsEventInterfaceAndRefusesLateBinding) {
 TEST_F(ClassObjectTest, IdleCodecReportsItsFixedProperties) {
   ComPtr<IUnknown> object = NewObject(CLSID_CTeloExternalCodec);
   ComPtr<ITeloExternalCodec> codec;
-  ASSERT_EQ(object.QueryTo(IID_ITeloExternalCodec, codec), S_OK);
+  ASSERT_EQ(object.QueryTo(codec), S_OK);
   LONG value = -7;
   EXPECT_EQ(codec->get_Status(&value), S_OK);
   EXPECT_EQ(value, 0);

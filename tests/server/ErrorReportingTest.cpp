@@ -62,7 +62,7 @@ void InstallMarker(const OLECHAR* description) {
   ASSERT_EQ(CreateErrorInfo(create.put()), S_OK);
   create->SetDescription(const_cast<LPOLESTR>(description));
   ComPtr<IErrorInfo> info;
-  ASSERT_EQ(create.QueryTo(IID_IErrorInfo, info), S_OK);
+  ASSERT_EQ(create.QueryTo(info), S_OK);
   ASSERT_EQ(SetErrorInfo(0, info.get()), S_OK);
 }
 

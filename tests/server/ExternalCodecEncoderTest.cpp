@@ -266,7 +266,7 @@ TEST_F(ExternalCodecEncoderTest, EncodeFrameCompressesWhatTheTransformHandsBack)
 
   EXPECT_EQ(BytesOf(result.get()), TestCodec::ExpectedFrame(kFourcc, 0, BufferOf(picture.get()), kPictureBytes));
   ComPtr<ICompressedVideoFrame> frame;
-  ASSERT_EQ(result.QueryTo(IID_ICompressedVideoFrame, frame), S_OK);
+  ASSERT_EQ(result.QueryTo(frame), S_OK);
   LONG key = 0;
   EXPECT_EQ(frame->get_KeyFrame(&key), S_OK);
   EXPECT_EQ(key, 1);
@@ -314,7 +314,7 @@ TEST_F(ExternalCodecEncoderTest, KeyFramesFollowTheCounterAcrossStarts) {
       }
       EXPECT_EQ(c.lpPrev, previous ? BufferOf(pictures[static_cast<size_t>(n - 1)].get()) : nullptr);
       ComPtr<ICompressedVideoFrame> frame;
-      ASSERT_EQ(results[static_cast<size_t>(n)].QueryTo(IID_ICompressedVideoFrame, frame), S_OK);
+      ASSERT_EQ(results[static_cast<size_t>(n)].QueryTo(frame), S_OK);
       LONG keyFrame = -1;
       EXPECT_EQ(frame->get_KeyFrame(&keyFrame), S_OK);
       EXPECT_EQ(keyFrame, previous ? 0 : 1) << "as the codec flagged it";

@@ -109,7 +109,7 @@ ComPtr<ICodecVideoFormat> ExternalCodecTest::CurrentFormat() {
   ComPtr<ICodecVideoFormat> format;
   EXPECT_EQ(m_codec->get_videoFormat(copy.put()), S_OK);
   if (copy) {
-    EXPECT_EQ(copy.QueryTo(IID_ICodecVideoFormat, format), S_OK);
+    EXPECT_EQ(copy.QueryTo(format), S_OK);
   }
   return format;
 }
@@ -159,7 +159,7 @@ ComPtr<IMediaData> ExternalCodecTest::Encode(IUnknown* picture) {
   ComPtr<IMediaData> data;
   EXPECT_EQ(m_codec->EncodeFrame(0, picture, result.put()), S_OK);
   if (result) {
-    EXPECT_EQ(result.QueryTo(IID_IMediaData, data), S_OK);
+    EXPECT_EQ(result.QueryTo(data), S_OK);
   }
   return data;
 }
@@ -170,7 +170,7 @@ ComPtr<IMediaData> ExternalCodecTest::Decode(IUnknown* frame) {
   EXPECT_EQ(m_codec->DecodeFrame(0, frame, result.put()), S_OK);
   EXPECT_TRUE(result);
   if (result) {
-    EXPECT_EQ(result.QueryTo(IID_IMediaData, data), S_OK);
+    EXPECT_EQ(result.QueryTo(data), S_OK);
   }
   return data;
 }

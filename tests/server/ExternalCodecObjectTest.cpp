@@ -56,15 +56,15 @@ TEST_F(ExternalCodecObjectTest, FormatPutKeepsTheCallersObjectAndTargetsTheTrans
   EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), 0x200);
   ASSERT_EQ(m_transform->targets.size(), 1u);
   ComPtr<IUnknown> target, own;
-  ASSERT_EQ(m_transform->targets[0].QueryTo(IID_IUnknown, target), S_OK);
-  ASSERT_EQ(format.QueryTo(IID_IUnknown, own), S_OK);
+  ASSERT_EQ(m_transform->targets[0].QueryTo(target), S_OK);
+  ASSERT_EQ(format.QueryTo(own), S_OK);
   EXPECT_EQ(target.get(), own.get());
 
   // The get hands out a copy: changing it changes nothing of the codec's.
   const ComPtr<ICodecVideoFormat> copy = CurrentFormat();
   ASSERT_TRUE(copy);
   ComPtr<IUnknown> copyIdentity;
-  ASSERT_EQ(copy.QueryTo(IID_IUnknown, copyIdentity), S_OK);
+  ASSERT_EQ(copy.QueryTo(copyIdentity), S_OK);
   EXPECT_NE(copyIdentity.get(), own.get());
   EXPECT_EQ(Get(copy.get(), &IVideoFormat::get_FourCC), static_cast<LONG>(values.fourcc));
   EXPECT_EQ(Get(copy.get(), &IVideoFormat::get_Width), values.width);
@@ -122,7 +122,7 @@ TEST_F(ExternalCodecObjectTest, FormatThatAnswersOnlyOnceIsCopied) {
   EXPECT_EQ(Get(source->Inner(), &IVideoFormat::get_ColorSpace), 1) << "the source is not the codec's";
   ASSERT_EQ(m_transform->targets.size(), 1u);
   ComPtr<IUnknown> target;
-  ASSERT_EQ(m_transform->targets[0].QueryTo(IID_IUnknown, target), S_OK);
+  ASSERT_EQ(m_transform->targets[0].QueryTo(target), S_OK);
   EXPECT_NE(target.get(), static_cast<IUnknown*>(static_cast<ICodecVideoFormat*>(source.get())));
 }
 

@@ -204,7 +204,7 @@ class FakeMp3Format final : public Fake<IMp3AudioFormat> {
   }
   HRESULT STDMETHODCALLTYPE CopyFrom(IMediaFormat* source) override {
     ComPtr<IAudioFormat> audio;
-    if (FAILED(ComPtr<IMediaFormat>(source).QueryTo(IID_IAudioFormat, audio))) return E_INVALIDARG;
+    if (FAILED(ComPtr<IMediaFormat>(source).QueryTo(audio))) return E_INVALIDARG;
     audio->get_SampleRate(&sampleRate);
     audio->get_BitRate(&bitRate);
     audio->get_Channels(&channels);
@@ -263,7 +263,7 @@ class FakeAudioCodec final : public Fake<IAudioCodec> {
   HRESULT STDMETHODCALLTYPE Convert(IUnknown* source, IUnknown** output) override {
     *output = nullptr;
     ComPtr<IMediaData> in;
-    if (FAILED(ComPtr<IUnknown>(source).QueryTo(IID_IMediaData, in))) return E_INVALIDARG;
+    if (FAILED(ComPtr<IUnknown>(source).QueryTo(in))) return E_INVALIDARG;
     BYTE* bytes = nullptr;
     LONG size = 0;
     in->get_Buffer(&bytes);
@@ -301,7 +301,7 @@ class FakeAudioCodec final : public Fake<IAudioCodec> {
 // The compressed frame as reading builds it from a tag's payload for the video codec.
 ComPtr<ICompressedVideoFrame> BuildFrame(IUnknown* object, const std::vector<BYTE>& payload, LONG fourCC) {
   ComPtr<ICompressedVideoFrame> frame;
-  EXPECT_EQ(ComPtr<IUnknown>(object).QueryTo(IID_ICompressedVideoFrame, frame), S_OK);
+  EXPECT_EQ(ComPtr<IUnknown>(object).QueryTo(frame), S_OK);
   const LONG length = static_cast<LONG>(payload.size());
   EXPECT_EQ(frame->AllocateBuffer(length), S_OK);
   EXPECT_EQ(frame->put_DataSize(length), S_OK);
@@ -322,7 +322,7 @@ TEST(MediaData, FrameBuiltForTheCodecReadsBackAsWritingReadsIt) {
   EXPECT_EQ(object->fourCC(), h263);
   // Reading stamps the decoded frame through the base interface.
   ComPtr<IMediaData> data;
-  ASSERT_EQ(frame.QueryTo(IID_IMediaData, data), S_OK);
+  ASSERT_EQ(frame.QueryTo(data), S_OK);
   EXPECT_EQ(data->put_TimeStamp(1000.0 / 3), S_OK);
   EXPECT_EQ(data->put_Duration(40.0), S_OK);
   EXPECT_EQ(data->put_Discontinuity(VARIANT_TRUE), S_OK);
@@ -350,7 +350,7 @@ TEST(MediaData, FrameBuiltForTheCodecReadsBackAsWritingReadsIt) {
   // A sound buffer is no compressed frame.
   auto sound = ComPtr<IAudioData>::Attach(new FakeAudioData());
   ComPtr<ICompressedVideoFrame> notAFrame;
-  EXPECT_EQ(sound.QueryTo(IID_ICompressedVideoFrame, notAFrame), E_NOINTERFACE);
+  EXPECT_EQ(sound.QueryTo(notAFrame), E_NOINTERFACE);
 }
 
 // A wave format header of 18 bytes: tag, channels, rate, bytes per second, align, bits, cbSize.
@@ -385,7 +385,7 @@ TEST(MediaAudioCodec, DecodesATagAndReportsItsOutputAsOpeningDoes) {
   ComPtr<IUnknown> result;
   ASSERT_EQ(codec->Convert(compressed.get(), result.put()), S_OK);
   ComPtr<IAudioData> decoded;
-  ASSERT_EQ(result.QueryTo(IID_IAudioData, decoded), S_OK);
+  ASSERT_EQ(result.QueryTo(decoded), S_OK);
   LONG size = 0;
   ASSERT_EQ(decoded->get_DataSize(&size), S_OK);
   EXPECT_GT(size, 18);  // more than a bare header: opening stops probing here
@@ -411,7 +411,7 @@ TEST(MediaAudioCodec, TakesTheHeldMp3FormatAsItsTarget) {
   auto* mp3 = new FakeMp3Format();
   auto offered = ComPtr<IAudioFormat>::Attach(mp3);
   ComPtr<IMp3AudioFormat> settings;
-  ASSERT_EQ(offered.QueryTo(IID_IMp3AudioFormat, settings), S_OK);
+  ASSERT_EQ(offered.QueryTo(settings), S_OK);
   settings->put_Mp3Flag1(VARIANT_TRUE);
   settings->put_Mp3Flag3(VARIANT_FALSE);
   settings->put_Mp3Flag4(VARIANT_TRUE);
@@ -435,7 +435,7 @@ TEST(MediaAudioCodec, TakesTheHeldMp3FormatAsItsTarget) {
   ComPtr<IMediaFormat> copy;
   ASSERT_EQ(offered->Clone(copy.put()), S_OK);
   ComPtr<IAudioFormat> copied;
-  ASSERT_EQ(copy.QueryTo(IID_IAudioFormat, copied), S_OK);
+  ASSERT_EQ(copy.QueryTo(copied), S_OK);
   EXPECT_NE(copied.get(), offered.get());
   EXPECT_EQ(copied->put_SampleRate(22050), S_OK);
   LONG rate = 0;

@@ -22,19 +22,19 @@ T Read(ITeloVideoFileTemplate* file, Getter getter, const char* name) {
 
 template <typename Interface>
 ComPtr<Interface> FormatCopy(ITeloVideoFileTemplate* file,
-                             HRESULT (STDMETHODCALLTYPE ITeloVideoFileTemplate::*getter)(IUnknown**), REFIID iid,
+                             HRESULT (STDMETHODCALLTYPE ITeloVideoFileTemplate::*getter)(IUnknown**),
                              const char* name) {
   ComPtr<IUnknown> copy;
   ClearErrorInfo();
   CheckComCall((file->*getter)(copy.put()), name);
   ComPtr<Interface> format;
-  if (copy) CheckComCall(copy.QueryTo(iid, format), name);
+  if (copy) CheckComCall(copy.QueryTo(format), name);
   return format;
 }
 
 ComPtr<IMediaData> AsMediaData(const ComPtr<IUnknown>& object, const char* call) {
   ComPtr<IMediaData> data;
-  if (object) CheckComCall(object.QueryTo(IID_IMediaData, data), call);
+  if (object) CheckComCall(object.QueryTo(data), call);
   return data;
 }
 
@@ -112,12 +112,12 @@ double FlvComponent::AudioDuration() const {
 }
 
 ComPtr<IVideoFormat> FlvComponent::VideoFormat() const {
-  return FormatCopy<IVideoFormat>(m_file.get(), &ITeloVideoFileTemplate::get_videoFormat, IID_IVideoFormat,
+  return FormatCopy<IVideoFormat>(m_file.get(), &ITeloVideoFileTemplate::get_videoFormat,
                                   "videoFormat");
 }
 
 ComPtr<IAudioFormat> FlvComponent::AudioFormat() const {
-  return FormatCopy<IAudioFormat>(m_file.get(), &ITeloVideoFileTemplate::get_audioFormat, IID_IAudioFormat,
+  return FormatCopy<IAudioFormat>(m_file.get(), &ITeloVideoFileTemplate::get_audioFormat,
                                   "audioFormat");
 }
 

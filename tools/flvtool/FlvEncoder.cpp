@@ -10,12 +10,12 @@ namespace {
 template <typename Interface>
 ComPtr<Interface> Offered(ITeloVideoFileTemplate* file,
                           HRESULT (STDMETHODCALLTYPE ITeloVideoFileTemplate::*get)(LONG, IUnknown**), LONG index,
-                          REFIID iid, const char* call) {
+                          const char* call) {
   ComPtr<IUnknown> offered;
   ClearErrorInfo();
   CheckComCall((file->*get)(index, offered.put()), call);
   ComPtr<Interface> format;
-  if (offered) offered.QueryTo(iid, format);
+  if (offered) offered.QueryTo(format);
   return format;
 }
 
@@ -55,7 +55,7 @@ void FlvEncoder::ChooseVideoFormat(const VideoStreamInfo& video, const EncodeSet
   const LONG wanted = FourCCCode(settings.fourCC);
   std::string offeredList;
   for (LONG i = 0; i < count; ++i) {
-    auto format = Offered<IVideoFormat>(file, &ITeloVideoFileTemplate::get_availableVideoFormat, i, IID_IVideoFormat,
+    auto format = Offered<IVideoFormat>(file, &ITeloVideoFileTemplate::get_availableVideoFormat, i,
                                         "availableVideoFormat");
     LONG fourCC = 0;
     if (!format || FAILED(format->get_FourCC(&fourCC))) continue;
@@ -82,7 +82,7 @@ void FlvEncoder::ChooseAudioFormat(const AudioStreamInfo& audio, const EncodeSet
   // The component writes MP3 sound and accepts only a format that is an MP3 format.
   for (LONG i = 0; i < count; ++i) {
     auto format = Offered<IMp3AudioFormat>(file, &ITeloVideoFileTemplate::get_availableAudioFormat, i,
-                                           IID_IMp3AudioFormat, "availableAudioFormat");
+                                           "availableAudioFormat");
     if (!format) continue;
     CheckComCall(format->put_SampleRate(audio.sampleRate), "IAudioFormat::put_SampleRate");
     CheckComCall(format->put_Channels(audio.channels), "IAudioFormat::put_Channels");

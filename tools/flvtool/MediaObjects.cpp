@@ -42,7 +42,7 @@ ComPtr<IMediaData> MediaObjects::Picture(const I420Picture& picture, double time
   CheckComCall(frame->put_TimeStamp(timeMs), "put_TimeStamp");
   CheckComCall(frame->put_Duration(durationMs), "put_Duration");
   ComPtr<IMediaData> data;
-  CheckComCall(frame.QueryTo(IID_IMediaData, data), "IMediaData");
+  CheckComCall(frame.QueryTo(data), "IMediaData");
   return data;
 }
 
@@ -62,7 +62,7 @@ ComPtr<IMediaData> MediaObjects::Sound(const int16_t* samples, size_t count, int
   const double durationMs = static_cast<double>(count / static_cast<size_t>(channels)) * 1000.0 / sampleRate;
   CheckComCall(sound->put_Duration(durationMs), "put_Duration");
   ComPtr<IMediaData> data;
-  CheckComCall(sound.QueryTo(IID_IMediaData, data), "IMediaData");
+  CheckComCall(sound.QueryTo(data), "IMediaData");
   return data;
 }
 

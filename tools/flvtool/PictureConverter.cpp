@@ -37,7 +37,7 @@ I420Picture PictureConverter::ToI420(IMediaData* frame) const {
   }
   CheckComCall(hr, "IVideoFrameTransform::Transform");
   ComPtr<IMediaData> data;
-  CheckComCall(converted.QueryTo(IID_IMediaData, data), "IVideoFrameTransform::Transform");
+  CheckComCall(converted.QueryTo(data), "IVideoFrameTransform::Transform");
   const MediaBuffer buffer = MediaBuffer::Of(data.get());
   I420Picture picture(m_width, m_height);
   if (buffer.size != picture.Bytes().size()) {

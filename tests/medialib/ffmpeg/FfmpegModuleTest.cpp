@@ -13,8 +13,8 @@ class FfmpegModuleTest : public ModuleFixture {
   static void SetUpTestSuite() { RegisterModule(TELO_MEDIALIB_FFMPEG_MODULE); }
 
   static ComPtr<IVideoCodec> Codec(LONG width, LONG height) {
-    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec, IID_IVideoCodec);
-    ComPtr<IVideoFormat> format = Create<IVideoFormat>(CLSID_H263VideoFormat, IID_IVideoFormat);
+    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec);
+    ComPtr<IVideoFormat> format = Create<IVideoFormat>(CLSID_H263VideoFormat);
     EXPECT_EQ(format->SetDefaults(), S_OK);
     EXPECT_EQ(format->put_Width(width), S_OK);
     EXPECT_EQ(format->put_Height(height), S_OK);

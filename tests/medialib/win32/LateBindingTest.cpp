@@ -32,7 +32,7 @@ class LateBindingTest : public MediaLibTest {
 };
 
 TEST_F(LateBindingTest, NamesAndCallsComeFromTheRegisteredTypeLibrary) {
-  ComPtr<IDispatch> format = Create<IDispatch>(CLSID_VideoFormat, IID_IDispatch);
+  ComPtr<IDispatch> format = Create<IDispatch>(CLSID_VideoFormat);
   UINT count = 0;
   EXPECT_EQ(format->GetTypeInfoCount(&count), S_OK);
   EXPECT_EQ(count, 1u);
@@ -40,15 +40,15 @@ TEST_F(LateBindingTest, NamesAndCallsComeFromTheRegisteredTypeLibrary) {
   EXPECT_EQ(width, 604);
   EXPECT_EQ(Put(format.get(), width, 320), S_OK);
   ComPtr<IVideoFormat> typed;
-  ASSERT_EQ(format.QueryTo(IID_IVideoFormat, typed), S_OK);
+  ASSERT_EQ(format.QueryTo(typed), S_OK);
   LONG value = 0;
   EXPECT_EQ(typed->get_Width(&value), S_OK);
   EXPECT_EQ(value, 320);
   EXPECT_EQ(Get(format.get(), width), 320);
 
-  ComPtr<IDispatch> codec = Create<IDispatch>(CLSID_VideoCodec, IID_IDispatch);
+  ComPtr<IDispatch> codec = Create<IDispatch>(CLSID_VideoCodec);
   EXPECT_EQ(Get(codec.get(), IdOf(codec.get(), L"State")), 0);
-  ComPtr<IDispatch> frame = Create<IDispatch>(CLSID_CompressedVideoFrame, IID_IDispatch);
+  ComPtr<IDispatch> frame = Create<IDispatch>(CLSID_CompressedVideoFrame);
   EXPECT_EQ(Get(frame.get(), IdOf(frame.get(), L"MediaType")), 202);
 }
 
