@@ -1,17 +1,11 @@
 #include "component/CFLVFile3.h"
 
-#include "codec/CExternalCodecEnum.h"
 #include "component/ComponentLock.h"
-#include "component/FourCC.h"
-#include "media/MediaClass.h"
-#include "server/ErrorReporting.h"
 #include "server/TypeInfo.h"
 
 namespace telo::component {
 
 namespace {
-
-constexpr int32_t kOfferedAudioTags[] = {1, 17, 85};  // PCM, IMA ADPCM, MP3
 
 template <typename T>
 struct Same {
@@ -29,98 +23,38 @@ HRESULT WriteValue(T* out, typename Same<T>::Type value) noexcept {
 }  // namespace
 
 CFLVFile3::CFLVFile3(IUnknown* controller) noexcept
-    : ObjectRoot(controller), m_connectionPoints(controller), m_mutex(CreateMutexA(nullptr, FALSE, nullptr)) {
-  ResetState();
-}
+    : ObjectRoot(controller), m_connectionPoints(controller), m_mutex(CreateMutexA(nullptr, FALSE, nullptr)) {}
 
 HRESULT CFLVFile3::FinalConstruct() noexcept {
-  // Without a video codec nothing else of the media library is worth making.
-  m_videoCodec.reset();
-  if (SUCCEEDED(MediaClass(CLSID_VideoCodec).Create(m_videoCodec))) {
-    CoCreateInstance(CLSID_CTeloExternalCodec, nullptr, CLSCTX_INPROC_SERVER, IID_ITeloExternalCodec,
-                     m_externalCodec.put_void());
-    MediaClass(CLSID_AudioCodec).Create(m_audioCodec);
-  }
-  MediaClass(CLSID_AudioFormat).Create(m_audioFormat);
-  MediaClass(CLSID_VideoFormat).Create(m_videoFormat);
+  m_media.Make();
   try {
-    MakeOfferedLists();
+    m_offered.Make();
   } catch (...) {
     // Out of memory: the object still works, offering what the lists hold.
   }
   return S_OK;
 }
 
-void CFLVFile3::MakeOfferedLists() {
-  m_videoFourCCs.Append(kFourCCH263);
-  {
-    const codec::CExternalCodecEnum codecs;
-    for (DWORD vp6 : {kFourCCVP60, kFourCCVP61, kFourCCVP62}) {
-      if (codecs.HasCodec(vp6)) m_videoFourCCs.Append(vp6);
-    }
-  }
-  for (int32_t tag : kOfferedAudioTags) m_audioFormatTags.Append(tag);
-}
-
 void CFLVFile3::FinalRelease() noexcept {
-  Self()->CloseFile();
-  m_audioFormat.reset();
-  m_videoFormat.reset();
-  m_audioCodec.reset();
-  m_videoCodec.reset();
-  m_externalCodec.reset();
-  m_pendingSamples.reset();
-  m_videoFourCCs.Clear();
-  m_audioFormatTags.Clear();
+  {
+    const ComponentLock lock(m_mutex.get());
+    CloseAll();
+  }
+  m_media.Release();
+  m_offered.Clear();
   m_mutex.reset();
 }
 
-void CFLVFile3::ResetState() noexcept {
-  m_audioTrack = -1;
-  m_videoTrack = -1;
-  m_audioTracksCount = 0;
-  m_videoTracksCount = 0;
-  m_firstVideoTimestamp = 0;
-  m_firstAudioTimestamp = 0;
-  m_awaitingFirstAudioTag = true;
-  m_awaitingFirstVideoTag = true;
-
-  m_width = 0;
-  m_height = 0;
-  m_frameRate = 0.0;
-  m_videoBitrate = 700000;
-  m_videoBytes = 0;
-  m_videoCurrentTime = 0.0;
-  m_videoDuration = 0.0;
-  m_videoReadIndex = 0;
-  m_videoTimeOffset = 0.0;
-  m_videoIndex.Clear();
-  m_adjustedVideoDuration = 0.0;
-
-  m_audioFormatTag = 85;
-  m_sampleRate = 44100;
-  m_channels = 2;
-  m_bitsPerSample = 16;
-  m_channelMask = 3;
-  m_audioBitrate = 128000;
-  m_audioBytes = 0;
-  m_audioCurrentTime = 0.0;
-  m_audioDuration = 0.0;
-  m_audioDelay = 0.0;
-  m_audioReadIndex = 0;
-  m_audioIndex.Clear();
-  m_pendingBytes = 0;
-  m_pendingSamples.reset();
-  m_mp3Parser.Reset();
-  m_mp3AudioDuration = 0.0;
-
-  m_metadataTagPosition = 0;
-  m_status = 0;
+ComponentError CFLVFile3::CloseAll() noexcept {
+  const ComponentError failure = m_file.Close();
+  m_setup.Reset();
+  return failure;
 }
 
-void CFLVFile3::CloseInput() noexcept {
-  m_inputStream.reset();
-  ResetState();
+bool CFLVFile3::OpeningProgress(int32_t percent) {
+  SHORT cancel = 0;
+  m_connectionPoints.FireProcessVideoFile(0, percent, &cancel);
+  return cancel != 0;
 }
 
 HRESULT CFLVFile3::CreateInstance(IUnknown* outer, REFIID iid, void** object) noexcept {
@@ -159,15 +93,23 @@ HRESULT CFLVFile3::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXC
 HRESULT CFLVFile3::get_Status(LONG* pVal) {
   if (!pVal) return E_POINTER;
   const ComponentLock lock(m_mutex.get());
-  *pVal = m_status;
+  *pVal = m_file.status();
   return S_OK;
+}
+
+HRESULT CFLVFile3::OpenFile(BSTR fileName) {
+  const ComponentLock lock(m_mutex.get());
+  return Guarded(kOpeningFailures, [&] {
+    CloseAll();
+    m_file.Read(FileReader::Open(fileName, m_setup, m_media, m_marks,
+                                 [this](int32_t percent) { return OpeningProgress(percent); }));
+    return S_OK;
+  });
 }
 
 HRESULT CFLVFile3::CloseFile() {
   const ComponentLock lock(m_mutex.get());
-  const int32_t failure = CloseOutput();
-  CloseInput();
-  return server::ReportError(failure);
+  return Report(CloseAll());
 }
 
 // Members of the template interface this component does not use.
@@ -199,22 +141,53 @@ HRESULT CFLVFile3::put_CompressedData(VARIANT_BOOL) { return S_OK; }
 HRESULT CFLVFile3::get_dataFormat(IUnknown** pVal) { return WriteValue<IUnknown*>(pVal, nullptr); }
 HRESULT CFLVFile3::put_dataFormat(IUnknown*) { return S_OK; }
 
-HRESULT CFLVFile3::get_videoCurrentTime(double* pVal) { return WriteValue(pVal, m_videoCurrentTime); }
-HRESULT CFLVFile3::get_audioCurrentTime(double* pVal) { return WriteValue(pVal, m_audioCurrentTime); }
+// The times of the open file's streams: reading positions and lengths while reading, write
+// positions and lengths so far while writing, 0 while closed. They take the lock because
+// the state they read goes with the file.
+HRESULT CFLVFile3::get_videoCurrentTime(double* pVal) {
+  const ComponentLock lock(m_mutex.get());
+  double time = 0.0;
+  if (FileReader* reader = m_file.Reader()) time = reader->Video() ? reader->Video()->CurrentTime() : 0.0;
+  if (FileWriter* writer = m_file.Writer()) time = writer->Video().CurrentTime();
+  return WriteValue(pVal, time);
+}
+
+HRESULT CFLVFile3::get_audioCurrentTime(double* pVal) {
+  const ComponentLock lock(m_mutex.get());
+  double time = 0.0;
+  if (FileReader* reader = m_file.Reader()) time = reader->Audio() ? reader->Audio()->CurrentTime() : 0.0;
+  if (FileWriter* writer = m_file.Writer()) time = writer->Audio().CurrentTime();
+  return WriteValue(pVal, time);
+}
+
+HRESULT CFLVFile3::get_videoDuration(double* pVal) {
+  const ComponentLock lock(m_mutex.get());
+  double duration = 0.0;
+  if (FileReader* reader = m_file.Reader()) duration = reader->VideoDuration();
+  if (FileWriter* writer = m_file.Writer()) duration = writer->Video().Duration();
+  return WriteValue(pVal, duration);
+}
+
+HRESULT CFLVFile3::get_audioDuration(double* pVal) {
+  const ComponentLock lock(m_mutex.get());
+  double duration = 0.0;
+  if (FileReader* reader = m_file.Reader()) duration = reader->AudioDuration();
+  if (FileWriter* writer = m_file.Writer()) duration = writer->Audio().Duration();
+  return WriteValue(pVal, duration);
+}
+
 HRESULT CFLVFile3::get_dataCurrentTime(double* pVal) { return WriteValue(pVal, 0.0); }
-HRESULT CFLVFile3::get_videoDuration(double* pVal) { return WriteValue(pVal, m_videoDuration); }
-HRESULT CFLVFile3::get_audioDuration(double* pVal) { return WriteValue(pVal, m_audioDuration); }
 HRESULT CFLVFile3::get_dataDuration(double* pVal) { return WriteValue(pVal, 0.0); }
 
 // Any count is stored: below 1 a stream is neither read nor written.
-HRESULT CFLVFile3::get_videoTracksCount(LONG* pVal) { return WriteValue<LONG>(pVal, m_videoTracksCount); }
+HRESULT CFLVFile3::get_videoTracksCount(LONG* pVal) { return WriteValue<LONG>(pVal, m_setup.videoTracksCount); }
 HRESULT CFLVFile3::put_videoTracksCount(LONG value) {
-  m_videoTracksCount = value;
+  m_setup.videoTracksCount = value;
   return S_OK;
 }
-HRESULT CFLVFile3::get_audioTracksCount(LONG* pVal) { return WriteValue<LONG>(pVal, m_audioTracksCount); }
+HRESULT CFLVFile3::get_audioTracksCount(LONG* pVal) { return WriteValue<LONG>(pVal, m_setup.audioTracksCount); }
 HRESULT CFLVFile3::put_audioTracksCount(LONG value) {
-  m_audioTracksCount = value;
+  m_setup.audioTracksCount = value;
   return S_OK;
 }
 HRESULT CFLVFile3::get_dataTracksCount(LONG* pVal) { return WriteValue<LONG>(pVal, 0); }

@@ -1,5 +1,7 @@
-// CFLVFile3: the FLV file component. Hosts call ITeloVideoFileTemplate through its
-// function table; its events go out through the connection-point set it holds.
+// CFLVFile3: the FLV file component's COM face. Hosts call ITeloVideoFileTemplate through
+// its function table; each method takes the lock where it must, checks its arguments, calls
+// the core (FileReader, FileWriter, OfferedFormats, StreamSetup) and turns failures into the
+// error table's HRESULT and error object. Its events go out through the connection points.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +9,12 @@
 
 #include "TeloFLVFile3.h"
 #include "TeloMedia.h"
-#include "component/CheckedArray.h"
-#include "component/MetadataKeys.h"
-#include "component/PcmFormat.h"
-#include "component/TagIndex.h"
-#include "format/CFLV_TemplateData.h"
-#include "format/CFlashInputStream.h"
-#include "format/CFlashOutputStream.h"
-#include "format/CMP3Parser.h"
+#include "component/ComponentFailure.h"
+#include "component/Discontinuities.h"
+#include "component/FileMode.h"
+#include "component/MediaSet.h"
+#include "component/OfferedFormats.h"
+#include "component/StreamSetup.h"
 #include "platform/Resources.h"
 #include "server/ComObject.h"
 #include "server/ConnectionPoints.h"
@@ -122,143 +122,19 @@ class CFLVFile3 : public IFLVFile3,
   ~CFLVFile3() = default;
 
  private:
-  // The interface this object is called through; inner calls go through it too, so each
-  // takes its own lock and has its own failure edge.
-  IFLVFile3* Self() noexcept { return this; }
-
-  // Puts every per-file member to its value for "no file"; streams and media objects stay.
-  void ResetState() noexcept;
-  // The reading half of CloseFile: the input stream goes, the state is reset.
-  void CloseInput() noexcept;
-  void MakeOfferedLists();
-
-  // Opening (CFLVFile3Opening.cpp).
-  struct ScanState;
-  void OpenAndIndex(BSTR fileName);
-  void ScanTags(ScanState& scan);
-  void IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset, ScanState& scan);
-  void IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset, ScanState& scan);
-  void TakeScriptTag(const CFLV_TemplateData& tag, ScanState& scan);
-  void ReportProgress(ScanState& scan);
-  void ApplyMetadata(const MetadataValues& values);
-  void PostProcessAudio();
-  void PostProcessVideo(const MetadataValues& values);
-  void CorrectAudioByMp3Timing();
-  void SpreadVideoEvenly(double duration);
-  static void CompleteGaps(TagIndex& index);
-  int32_t SetUpVideoDecoding() noexcept;
-  void SetUpAudioDecoding();
-  void ConfigureVideoCodec();
-  void ConfigureAudioDecoder(const PcmDescription& input) noexcept;
-  bool ProbeDecodedAudio() noexcept;
-  void DescribeAudioFormat();
-
-  // Reading (CFLVFile3Reading.cpp).
-  struct IndexPosition {
-    int64_t entry = 0;
-    double start = 0.0;  // ms
-  };
-  bool ReadTagAt(uint64_t offset, CFLV_TemplateData& tag);
-  void ReadNextVideoFrame(IUnknown** pVideo);
-  ComPtr<IMediaData> DecodeVideoTag(const CFLV_TemplateData& tag);
-  double VideoFrameDuration(int64_t index) const;
-  double FrameRateOrDefault() const noexcept;
-  HRESULT ReadAudioTag(int64_t index, ComPtr<IAudioData>& compressed);
-  HRESULT DecodeNextAudioTag(ComPtr<IAudioData>& decoded);
-  size_t SampleFrameBytes() const noexcept;
-  LONG SamplesFor(double duration) const noexcept;
-  size_t BuildPcmFormat(PcmFormat::Header& header) const;
-  void ReadAudioSamplesInto(LONG nSamples, ComPtr<IAudioData>& delivered);
-  size_t TakePendingBytes(BYTE* out, size_t want) noexcept;
-  size_t TakeDecodedBytes(BYTE* out, size_t want);
-  void HoldBack(const BYTE* bytes, size_t count);
-  static IndexPosition EntryAt(const TagIndex& index, double time);
-  void SeekVideo(double time);
-  void SeekAudio(double time);
-
-  // Writing (CFLVFile3Writing.cpp). The Write*Frame and Write*Object steps answer a row of
-  // the error table (0: none).
-  struct WriteSetup;
-  struct FrameTimes;
-  void CloseKeepingSetup();
-  void StartFile(BSTR fileName);
-  void StartVideoEncoder();
-  void StartAudioEncoder();
-  bool WritesVp6() const noexcept;
-  bool WriteMetadataTag();
-  bool WriteVideoTag(const BYTE* payload, int32_t length, int32_t keyFlag, double time);
-  bool WriteAudioTag(const BYTE* payload, int32_t length, double time);
-  int32_t WriteVideoFrame(IUnknown& video) noexcept;
-  bool WriteCompressedFrame(IMediaData& frame, double duration);
-  bool WriteUncompressedFrame(IMediaData& frame, const FrameTimes& times);
-  ComPtr<IUnknown> EncodeSlot(IMediaData& frame);
-  bool WriteEncodedFrame(IUnknown& encoded);
-  int32_t WriteAudioObject(IUnknown& audio) noexcept;
-  // The writing half of CloseFile: the final record, the file closed, the encoder stopped.
-  int32_t CloseOutput() noexcept;
-  int32_t FinishAudio() noexcept;
+  // Closes whatever is open and puts the per-file values back; the first failure of
+  // completing a file being written is the answer.
+  ComponentError CloseAll() noexcept;
+  // Tells the sinks how far opening has come; true when one cancels.
+  bool OpeningProgress(int32_t percent);
 
   server::CConnectionPointSet m_connectionPoints;
-
-  // General state.
   UniqueHandle m_mutex;
-  int32_t m_audioTrack = -1;
-  int32_t m_videoTrack = -1;
-  int32_t m_audioTracksCount = 0;
-  int32_t m_videoTracksCount = 0;
-  int32_t m_firstVideoTimestamp = 0;
-  int32_t m_firstAudioTimestamp = 0;
-  bool m_awaitingFirstAudioTag = true;
-  bool m_awaitingFirstVideoTag = true;
-
-  // Video state.
-  VARIANT_BOOL m_videoDiscontinuity = 0;
-  int32_t m_width = 0;
-  int32_t m_height = 0;
-  double m_frameRate = 0.0;
-  int32_t m_videoBitrate = 700000;
-  int64_t m_videoBytes = 0;
-  double m_videoCurrentTime = 0.0;
-  double m_videoDuration = 0.0;
-  int32_t m_videoFrameCount = 0;
-  int32_t m_videoReadIndex = 0;
-  double m_videoTimeOffset = 0.0;
-  ComPtr<ITeloExternalCodec> m_externalCodec;
-  ComPtr<IVideoCodec> m_videoCodec;
-  ComPtr<IVideoFormat> m_videoFormat;
-  TagIndex m_videoIndex;
-  DWORD m_videoFourCC = 0;
-  double m_adjustedVideoDuration = 0.0;
-
-  // Audio state.
-  VARIANT_BOOL m_audioDiscontinuity = 0;
-  int32_t m_audioFormatTag = 85;
-  int32_t m_sampleRate = 44100;
-  int32_t m_channels = 2;
-  int32_t m_bitsPerSample = 16;
-  int32_t m_channelMask = 3;
-  int32_t m_audioBitrate = 128000;
-  int64_t m_audioBytes = 0;
-  double m_audioCurrentTime = 0.0;
-  double m_audioDuration = 0.0;
-  double m_audioDelay = 0.0;
-  int64_t m_audioReadIndex = 0;
-  ComPtr<IAudioCodec> m_audioCodec;
-  ComPtr<IAudioFormat> m_audioFormat;
-  TagIndex m_audioIndex;
-  int32_t m_pendingCapacity = 0;
-  int32_t m_pendingBytes = 0;
-  HeapBlock m_pendingSamples;  // process heap, m_pendingCapacity bytes
-  CMP3Parser m_mp3Parser;
-  double m_mp3AudioDuration = 0.0;
-
-  // File and lists.
-  int32_t m_metadataTagPosition = 0;
-  int32_t m_status = 0;  // 0 no file, 1 reading, 2 writing
-  std::unique_ptr<CFlashOutputStream> m_outputStream;
-  std::unique_ptr<CFlashInputStream> m_inputStream;
-  CheckedArray<int32_t> m_audioFormatTags;
-  CheckedArray<DWORD> m_videoFourCCs;
+  MediaSet m_media;
+  OfferedFormats m_offered;
+  StreamSetup m_setup;
+  Discontinuities m_marks;
+  FileMode m_file;
 };
 
 }  // namespace telo::component

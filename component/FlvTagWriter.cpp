@@ -15,10 +15,10 @@ uint32_t FlvTagWriter::Timestamp(double ms) noexcept {
   return static_cast<uint32_t>(static_cast<uint64_t>(whole));
 }
 
-bool FlvTagWriter::Write(std::unique_ptr<CFlashObject> body, int32_t type, double time) {
+bool FlvTagWriter::Write(std::unique_ptr<CFlashObject> body, flv::TagType type, double time) {
   CFLV_TemplateData tag;
   tag.Timestamp = Timestamp(time);
-  tag.SetBody(std::move(body), type);
+  tag.SetBody(std::move(body), flv::Code(type));
   // A tag refused whole (a body too large for the size field) leaves no size behind either.
   if (!tag.Write(m_stream)) return false;
   return m_stream.WriteField(static_cast<uint32_t>(tag.GetSize(&m_stream)), FLV_UI32, 0);

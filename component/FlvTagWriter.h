@@ -8,15 +8,12 @@
 
 #include "format/CFlashObject.h"
 #include "format/CFlashOutputStream.h"
+#include "format/FlvConstants.h"
 
 namespace telo::component {
 
 class FlvTagWriter {
  public:
-  static constexpr int32_t kAudioTag = 8;
-  static constexpr int32_t kVideoTag = 9;
-  static constexpr int32_t kScriptTag = 18;
-
   explicit FlvTagWriter(CFlashOutputStream& stream) noexcept : m_stream(stream) {}
 
   // The timestamp of a tag at `ms`: truncated toward zero to whole milliseconds, whose low
@@ -25,7 +22,7 @@ class FlvTagWriter {
 
   // The tag and its previous-tag size; false when a write failed. The body is gone
   // afterwards, its borrowed payload untouched.
-  bool Write(std::unique_ptr<CFlashObject> body, int32_t type, double time);
+  bool Write(std::unique_ptr<CFlashObject> body, flv::TagType type, double time);
 
  private:
   CFlashOutputStream& m_stream;

@@ -1,0 +1,39 @@
+// Writing the sound of a new file: each host buffer converted by the media library's audio
+// codec and appended as one audio tag; at the end, the frames an MP3 encoder held back.
+#pragma once
+
+#include <cstdint>
+
+#include "TeloMedia.h"
+#include "component/MediaSet.h"
+#include "component/StreamSetup.h"
+#include "format/CFlashOutputStream.h"
+
+namespace telo::component {
+
+class AudioWriter {
+ public:
+  AudioWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept;
+
+  // Raises AudioFormatUnsupported without an audio codec, and the codec's failure.
+  void Start();
+  // One buffer from the host. Raises FileAccess when nothing can be encoded or written.
+  void Write(IAudioData& sound);
+  // Ends the encoder's stream and writes what it held back; a library without the
+  // finishing mode changes nothing. Raises FileAccess or Memory.
+  void Finish();
+
+  double CurrentTime() const noexcept { return m_currentTime; }
+  double Duration() const noexcept { return m_duration; }
+
+ private:
+  bool WriteTag(const BYTE* payload, int32_t length);
+
+  CFlashOutputStream& m_stream;
+  const MediaSet& m_media;
+  const StreamSetup& m_streams;
+  double m_currentTime = 0.0;  // ms: the time of the next tag
+  double m_duration = 0.0;
+};
+
+}  // namespace telo::component

@@ -1,0 +1,57 @@
+// The opening scan: one pass over the tags of a file builds the video and audio indexes,
+// measures MP3 sound and takes what the tag headers and script tags say about the
+// streams. Progress goes to a callback at most once per whole percent.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "component/FileIndex.h"
+#include "component/StreamSetup.h"
+#include "format/CFLV_TemplateData.h"
+#include "format/CFlashInputStream.h"
+#include "format/CMP3Parser.h"
+
+namespace telo::component {
+
+class FileIndexer {
+ public:
+  // Called with 1..100; answers true to cancel the scan.
+  using Progress = std::function<bool(int32_t percent)>;
+
+  // `streams` takes the values the tags describe (sound format, rate, size and channels
+  // of each audio tag, the video FourCC, the size and sound data rate of script tags).
+  FileIndexer(CFlashInputStream& stream, StreamSetup& streams, Progress progress);
+
+  // Reads the header and every tag from the stream's position. Ends quietly at the first
+  // tag that does not read whole: a damaged file opens with the tags before the damage.
+  // Raises OpenCancelled when the progress callback cancels.
+  FileIndex Index();
+
+ private:
+  void IndexTag(const CFLV_TemplateData& tag, uint64_t offset);
+  void IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset);
+  void IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset);
+  void TakeScriptTag(const CFLV_TemplateData& tag);
+  void ReportProgress();
+
+  CFlashInputStream& m_stream;
+  StreamSetup& m_streams;
+  Progress m_progress;
+  FileIndex m_index;
+  MetadataKeys m_metadata;
+  CMP3Parser m_mp3;
+  bool m_awaitingFirstAudioTag = true;
+  bool m_awaitingFirstVideoTag = true;
+  // Times are tag timestamps in ms.
+  double m_previousAudioTimestamp = 0.0;
+  double m_previousVideoTimestamp = 0.0;
+  double m_firstAudioTimestamp = 0.0;
+  double m_firstIndexedVideoTimestamp = 0.0;
+  double m_previousMp3Time = 0.0;
+  double m_currentMp3Time = 0.0;
+  double m_mp3Gap = 0.0;
+  int32_t m_lastPercent = 0;
+};
+
+}  // namespace telo::component

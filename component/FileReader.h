@@ -1,0 +1,49 @@
+// A file open for reading: its tags indexed, its streams timed, the decoders set up, and
+// the two stream readers over it.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "component/AudioReader.h"
+#include "component/Discontinuities.h"
+#include "component/FileIndexer.h"
+#include "component/MediaSet.h"
+#include "component/StreamSetup.h"
+#include "component/TagReader.h"
+#include "component/VideoReader.h"
+
+namespace telo::component {
+
+class FileReader {
+ public:
+  // Opens and indexes the file, times its streams and sets up the decoders; `streams`
+  // (reset by the caller) takes the file's description. Raises FileFormat for a file
+  // without a stream to read, OpenCancelled, and the decoder set-up's failures.
+  static std::unique_ptr<FileReader> Open(const OLECHAR* path, StreamSetup& streams, MediaSet& media,
+                                          Discontinuities& marks, const FileIndexer::Progress& progress);
+
+  explicit FileReader(std::unique_ptr<CFlashInputStream> stream) noexcept : m_tags(std::move(stream)) {}
+
+  VideoReader* Video() noexcept { return m_video ? &*m_video : nullptr; }
+  AudioReader* Audio() noexcept { return m_audio ? &*m_audio : nullptr; }
+  double VideoDuration() const noexcept { return m_videoDuration; }
+  double AudioDuration() const noexcept { return m_audioDuration; }
+
+  // Each stream the file has goes to `time` (0 for earlier times and NaN).
+  void Seek(double time);
+
+ private:
+  void TakeMetadata(const MetadataValues& values, StreamSetup& streams) noexcept;
+  double TimeAudio(FileIndex& index, StreamSetup& streams, MediaSet& media, Discontinuities& marks);
+  void TimeVideo(FileIndex& index, double mp3AudioDuration, StreamSetup& streams, MediaSet& media,
+                 Discontinuities& marks);
+
+  TagReader m_tags;
+  std::optional<VideoReader> m_video;
+  std::optional<AudioReader> m_audio;
+  double m_videoDuration = 0.0;  // ms
+  double m_audioDuration = 0.0;
+};
+
+}  // namespace telo::component

@@ -1,0 +1,69 @@
+#include "component/OfferedFormats.h"
+
+#include "codec/CExternalCodecEnum.h"
+#include "component/FourCC.h"
+#include "media/MediaClass.h"
+#include "media/WaveFormatTag.h"
+#include "medialib/backend/Backend.h"
+
+namespace telo::component {
+
+namespace {
+
+constexpr WaveFormatTag kOfferedAudioTags[] = {WaveFormatTag::Pcm, WaveFormatTag::ImaAdpcm, WaveFormatTag::Mp3};
+
+// Formats for the external Video for Windows codec, which accepts only codec kind 0.
+bool IsExternalCodecFourCC(DWORD fourcc) noexcept {
+  return fourcc == kFourCCVP60 || fourcc == kFourCCVP61 || fourcc == kFourCCVP62;
+}
+
+// The encoder settings of an offered MP3 format, in the order the library expects them.
+void ApplyMp3Settings(IMp3AudioFormat& mp3) {
+  ThrowIfFailed(mp3.put_Mp3Flag1(VARIANT_TRUE));
+  ThrowIfFailed(mp3.put_Mp3Flag3(VARIANT_FALSE));
+  ThrowIfFailed(mp3.put_Mp3Flag4(VARIANT_TRUE));
+  ThrowIfFailed(mp3.put_Mp3Flag5(VARIANT_FALSE));
+  ThrowIfFailed(mp3.put_Mp3Flag6(VARIANT_TRUE));
+  ThrowIfFailed(mp3.put_Mp3Flag2(VARIANT_FALSE));
+}
+
+}  // namespace
+
+void OfferedFormats::Make() {
+  m_videoFourCCs.Append(kFourCCH263);
+  {
+    const codec::CExternalCodecEnum codecs;
+    for (DWORD vp6 : {kFourCCVP60, kFourCCVP61, kFourCCVP62}) {
+      if (codecs.HasCodec(vp6)) m_videoFourCCs.Append(vp6);
+    }
+  }
+  for (WaveFormatTag tag : kOfferedAudioTags) m_audioFormatTags.Append(Code(tag));
+}
+
+void OfferedFormats::Clear() noexcept {
+  m_videoFourCCs.Clear();
+  m_audioFormatTags.Clear();
+}
+
+ComPtr<IVideoFormat> OfferedFormats::VideoFormat(LONG index) const {
+  const DWORD fourcc = m_videoFourCCs.At(index);
+  const bool external = IsExternalCodecFourCC(fourcc);
+  auto format = MediaClass(external ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat).Make<IVideoFormat>();
+  ThrowIfFailed(format->put_CodecKind(external ? medialib::codeckind::kExternal : medialib::codeckind::kH263));
+  format->put_FourCC(static_cast<LONG>(fourcc));
+  return format;
+}
+
+ComPtr<IAudioFormat> OfferedFormats::AudioFormat(LONG index) const {
+  const int32_t tag = m_audioFormatTags.At(index);
+  const bool plain = tag == Code(WaveFormatTag::Pcm) || tag == Code(WaveFormatTag::ImaAdpcm);
+  ComPtr<IAudioFormat> format;
+  MediaClass(plain ? CLSID_AudioFormat : CLSID_Mp3AudioFormat).Create(format);
+  if (!format) return format;
+  ComPtr<IMp3AudioFormat> mp3;
+  if (!plain && SUCCEEDED(format.QueryTo(mp3)) && mp3) ApplyMp3Settings(*mp3.get());
+  format->put_FormatTag(tag);
+  return format;
+}
+
+}  // namespace telo::component

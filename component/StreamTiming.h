@@ -1,0 +1,69 @@
+// The time rules of a read file, as functions over its indexes: how long each stream lasts,
+// its rate, where each entry starts when the tag timestamps cannot be trusted, and where a
+// time falls in an index.
+#pragma once
+
+#include <cstdint>
+
+#include "component/TagIndex.h"
+
+namespace telo::component::timing {
+
+inline constexpr double kDefaultFrameRate = 25.0;
+
+// The frame rate, or 25 where it is no usable number.
+double FrameRateOrDefault(double frameRate) noexcept;
+
+// Entry 0's gap becomes the distance to entry 1; the others keep the distance from their
+// predecessor. Needs two entries.
+void CompleteGaps(TagIndex& index);
+
+// Tag timestamps that end well short of the MP3 sound they carry are wrong.
+bool ShortOfMp3Timing(const TagIndex& audio);
+// Each entry starts where the MP3 sound before it ends.
+void CorrectByMp3Timing(TagIndex& audio);
+// Entries at even steps over `duration`.
+void SpreadEvenly(TagIndex& video, double duration);
+
+struct AudioTiming {
+  double duration = 0.0;     // ms
+  double mp3Duration = 0.0;  // ms, when the MP3 timing replaced the timestamps; else 0
+  int32_t bitRate = 0;       // bits per second
+};
+
+// Corrects and completes the audio index. Raises FileFormat for fewer than two entries.
+AudioTiming TimeAudio(TagIndex& audio, int64_t payloadBytes);
+
+struct VideoTiming {
+  double duration = 0.0;  // ms
+  double frameRate = 0.0;
+  int32_t bitRate = 0;    // bits per second
+  int32_t frameCount = 0;
+};
+
+// Completes the video index, spreading it evenly when the sound's MP3 length imposes the
+// duration or when every frame carries one timestamp (at `statedFrameRate`, else 25 fps).
+// Raises FileFormat for fewer than two entries.
+VideoTiming TimeVideo(TagIndex& video, int64_t payloadBytes, double mp3AudioDuration, double statedFrameRate);
+
+// How long video entry `index` lasts: to the next entry, or one frame at the frame rate.
+double FrameDuration(const TagIndex& video, int64_t index, double frameRate);
+
+struct IndexPosition {
+  int64_t entry = 0;
+  double start = 0.0;  // ms
+};
+
+// The last entry starting at or before `time`, and its start, walking the gaps.
+IndexPosition EntryAt(const TagIndex& index, double time);
+
+// Where reading video resumes for `time`: the key frame at or before the entry on screen,
+// its start, and how far before that entry's start it lies.
+struct KeyFramePosition {
+  int64_t entry = 0;
+  double start = 0.0;  // ms: the start of the entry on screen at `time`
+  double back = 0.0;   // ms from the key frame to that entry
+};
+KeyFramePosition KeyFrameBefore(const TagIndex& video, double time, double frameRate);
+
+}  // namespace telo::component::timing

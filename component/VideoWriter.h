@@ -1,0 +1,48 @@
+// Writing the video of a new file. Uncompressed frames fill the slots of a constant-rate
+// time line, each slot by its own encoding call (the library's H.263 encoder, or the
+// object's external codec for a VP6 FourCC); compressed frames are written as they come.
+#pragma once
+
+#include <cstdint>
+
+#include "TeloMedia.h"
+#include "component/MediaSet.h"
+#include "component/StreamSetup.h"
+#include "format/CFlashOutputStream.h"
+#include "platform/Resources.h"
+
+namespace telo::component {
+
+class VideoWriter {
+ public:
+  VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept;
+
+  // Raises VideoFormatUnsupported when no encoder can start, and the encoder's failure.
+  void Start();
+  // One frame from the host. Raises a row of the error table, or the media library's
+  // failure; a tag that cannot be written is FileAccess.
+  void Write(IMediaData& frame);
+
+  bool WritesVp6() const noexcept;
+  int32_t FrameCount() const noexcept { return m_frameCount; }
+  double CurrentTime() const noexcept { return m_currentTime; }
+  double Duration() const noexcept { return m_duration; }
+
+ private:
+  bool WriteCompressed(IMediaData& frame, double duration);
+  bool WriteUncompressed(IMediaData& frame, bool discontinuity, double time, double duration);
+  ComPtr<IUnknown> EncodeSlot(IMediaData& frame);
+  bool WriteEncoded(IUnknown& encoded);
+  bool WriteTag(const BYTE* payload, int32_t length, int32_t keyFlag);
+
+  CFlashOutputStream& m_stream;
+  const MediaSet& m_media;
+  const StreamSetup& m_streams;
+  double m_currentTime = 0.0;  // ms: the time of the next tag
+  double m_timeOffset = 0.0;   // ms: subtracted from the times of incoming frames
+  int32_t m_slots = 0;         // frame slots filled or written so far
+  int32_t m_frameCount = 0;    // as of the last write
+  double m_duration = 0.0;     // ms, as of the last write
+};
+
+}  // namespace telo::component
