@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "ReaderFixture.h"
-#include "ScriptedAudioCodec.h"
+#include "ClassOverride.h"
+#include "FakeAudioCodec.h"
 #include "WithheldClass.h"
 
 namespace telo::test {
@@ -135,7 +136,7 @@ TEST_F(AudioReadingTest, NoBufferObjectIsAMemoryError) {
 
 struct DecoderCase {
   const char* name;
-  AudioCodecScript script;
+  FakeDecoding decoding;
   size_t samples;  // delivered for a request of 10
   double duration;
 };
@@ -152,7 +153,10 @@ TEST_F(AudioReadingTest, DecoderReportsAreTakenWithCare) {
   };
   for (const DecoderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScriptedAudioCodecClass codec(c.script);
+    const auto codec = FakeAudioCodec::Make();
+    codec->decoding = c.decoding;
+    const ClassOverride over(CLSID_AudioCodec, static_cast<IAudioCodec*>(codec.get()));
+    ASSERT_TRUE(over.Active());
     file = CreateFile3();
     ASSERT_EQ(Open(PcmFile(3, 100, 10)), S_OK);
     const Sound sound = ReadSamples(10);

@@ -1,5 +1,7 @@
 #include "FakeVideoCodec.h"
 
+#include "media/MediaClass.h"
+
 namespace telo::test {
 
 HRESULT FakeVideoCodec::get_State(LONG* value) {
@@ -31,10 +33,11 @@ HRESULT FakeVideoCodec::PopFrame(IUnknown** frame) {
 
 HRESULT FakeVideoCodec::get_Format(IUnknown** value) {
   *value = nullptr;
-  return E_NOTIMPL;
+  if (FAILED(getFormatResult)) return getFormatResult;
+  if (!m_format) TELO_RETURN_IF_FAILED(MediaClass(CLSID_VideoFormat).Create(m_format));
+  TELO_RETURN_IF_FAILED(m_format->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(value)));
+  return getFormatResult;
 }
-
-HRESULT FakeVideoCodec::put_Format(IUnknown*) { return formatResult; }
 
 HRESULT FakeVideoCodec::get_FrameTransform(IUnknown** value) {
   *value = nullptr;

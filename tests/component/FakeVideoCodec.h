@@ -1,5 +1,6 @@
-// A video codec object whose answers a test chooses: which calls fail and what PopFrame
-// hands back. It stands in for the media library's VideoCodec through a ClassOverride.
+// The component tests' video codec object: its answers are the test's to choose (which
+// calls fail, what PopFrame hands back) and it counts what the component asks of it. It
+// stands in for the media library's VideoCodec through a ClassOverride.
 #pragma once
 
 #include "FakeObject.h"
@@ -16,18 +17,21 @@ class FakeVideoCodec final : public FakeObject<IVideoCodec> {
   HRESULT STDMETHODCALLTYPE put_CodecKind(LONG) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE StartEncoding() override;
   HRESULT STDMETHODCALLTYPE StopEncoding() override;
-  HRESULT STDMETHODCALLTYPE StartDecoding() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE StartDecoding() override { return startDecodingResult; }
   HRESULT STDMETHODCALLTYPE StopDecoding() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE PushFrame(LONG mode, IUnknown* frame) override;
   HRESULT STDMETHODCALLTYPE PopFrame(IUnknown** frame) override;
+  // A video format of the media library, unless getFormatResult fails.
   HRESULT STDMETHODCALLTYPE get_Format(IUnknown** value) override;
-  HRESULT STDMETHODCALLTYPE put_Format(IUnknown* value) override;
+  HRESULT STDMETHODCALLTYPE put_Format(IUnknown*) override { return putFormatResult; }
   HRESULT STDMETHODCALLTYPE get_FrameTransform(IUnknown** value) override;
 
-  HRESULT startResult = S_OK;
-  HRESULT stopResult = S_OK;
-  HRESULT formatResult = S_OK;
-  ComPtr<IUnknown> output;  // what every PopFrame hands out; null: nothing
+  HRESULT getFormatResult = S_OK;
+  HRESULT putFormatResult = S_OK;
+  HRESULT startDecodingResult = S_OK;
+  HRESULT startResult = S_OK;  // of StartEncoding
+  HRESULT stopResult = S_OK;   // of StopEncoding
+  ComPtr<IUnknown> output;     // what every PopFrame hands out; null: nothing
   int starts = 0;
   int stops = 0;
   int pushes = 0;
@@ -35,6 +39,7 @@ class FakeVideoCodec final : public FakeObject<IVideoCodec> {
  private:
   REFIID Iid() const override { return IID_IVideoCodec; }
   LONG m_state = 0;
+  ComPtr<IVideoFormat> m_format;
 };
 
 }  // namespace telo::test

@@ -7,7 +7,8 @@
 #include "MediaLibModule.h"
 #include "ProgressSink.h"
 #include "ReaderFixture.h"
-#include "ScriptedVideoCodec.h"
+#include "ClassOverride.h"
+#include "FakeVideoCodec.h"
 #include "WithheldClass.h"
 
 namespace telo::test {
@@ -83,7 +84,7 @@ TEST_F(OpeningTest, WithoutTheMediaLibraryNothingOpens) {
 
 struct CodecCase {
   const char* name;
-  VideoCodecScript script;
+  HRESULT getFormat, putFormat, startDecoding;
   HRESULT expected;
   const OLECHAR* message;
 };
@@ -92,15 +93,20 @@ struct CodecCase {
 // format or start decoding does not support the video.
 TEST_F(OpeningTest, VideoCodecSetUpFailuresHaveTheirOwnResults) {
   const CodecCase cases[] = {
-      {"no format", {E_FAIL, S_OK, S_OK}, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
-      {"format not S_OK", {S_FALSE, S_OK, S_OK}, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
-      {"format refused", {S_OK, E_INVALIDARG, S_OK}, kVideoUnsupported, OLESTR("Video format unsupported.")},
-      {"no decoding", {S_OK, S_OK, S_FALSE}, kVideoUnsupported, OLESTR("Video format unsupported.")},
-      {"all well", {S_OK, S_OK, S_OK}, S_OK, nullptr},
+      {"no format", E_FAIL, S_OK, S_OK, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
+      {"format not S_OK", S_FALSE, S_OK, S_OK, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
+      {"format refused", S_OK, E_INVALIDARG, S_OK, kVideoUnsupported, OLESTR("Video format unsupported.")},
+      {"no decoding", S_OK, S_OK, S_FALSE, kVideoUnsupported, OLESTR("Video format unsupported.")},
+      {"all well", S_OK, S_OK, S_OK, S_OK, nullptr},
   };
   for (const CodecCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScriptedVideoCodecClass codec(c.script);
+    const auto codec = FakeVideoCodec::Make();
+    codec->getFormatResult = c.getFormat;
+    codec->putFormatResult = c.putFormat;
+    codec->startDecodingResult = c.startDecoding;
+    const ClassOverride over(CLSID_VideoCodec, static_cast<IVideoCodec*>(codec.get()));
+    ASSERT_TRUE(over.Active());
     file = CreateFile3();
     EXPECT_EQ(Open(AudioVideo(4, 3)), c.expected);
     if (c.message) ExpectErrorObject(c.message);

@@ -95,7 +95,7 @@ TEST_F(WritingFailuresTest, EncoderThatWillNotStartFailsTheCreate) {
     HRESULT FakeVideoCodec::*videoResult;
     HRESULT FakeAudioCodec::*audioResult;
   };
-  for (const Case& c : {Case{"video format", &FakeVideoCodec::formatResult, nullptr},
+  for (const Case& c : {Case{"video format", &FakeVideoCodec::putFormatResult, nullptr},
                         Case{"video start", &FakeVideoCodec::startResult, nullptr},
                         Case{"audio target", nullptr, &FakeAudioCodec::targetResult},
                         Case{"audio mode", nullptr, &FakeAudioCodec::modeResult}}) {

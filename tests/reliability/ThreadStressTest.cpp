@@ -1,8 +1,8 @@
 // Several threads on one CFLVFile3: reads, seeks, skips, locked properties, closes and
-// reopens, all at once. The object's mutex is all that orders them, so this runs clean
+// reopens, all at once. The object's lock is all that orders them, so this runs clean
 // under ThreadSanitizer only if every path behind the locked methods stays behind it.
-// ReadAudioSamples and the plain properties take no lock by design: they run on one thread
-// afterwards.
+// The plain properties (track counts, offered counts) take no lock: they run on one
+// thread afterwards.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReaderFixture.h"
 #include "reliability/ReadEverything.h"
 #include "support/ComponentHost.h"
 #include "support/TempFile.h"
@@ -40,6 +41,10 @@ const std::vector<std::pair<const char*, Call>>& LockedCalls() {
       {"Seek", [](IFLVFile3& f, BSTR) { return f.Seek(0); }},
       {"CloseFile", [](IFLVFile3& f, BSTR) { return f.CloseFile(); }},
       {"OpenFile", [](IFLVFile3& f, BSTR path) { return f.OpenFile(path); }},
+      {"ReadAudioSamples",
+       [](IFLVFile3& f, BSTR) { ComPtr<IUnknown> o; return Discard(f.ReadAudioSamples(1000, o.put()), o); }},
+      {"videoCurrentTime", [](IFLVFile3& f, BSTR) { double t = 0; return f.get_videoCurrentTime(&t); }},
+      {"audioDuration", [](IFLVFile3& f, BSTR) { double t = 0; return f.get_audioDuration(&t); }},
   };
   return calls;
 }
@@ -95,6 +100,82 @@ TEST_F(ThreadStress, LockedCallsFromFourThreadsLeaveTheObjectWhole) {
   EXPECT_EQ(again.unexpected, S_OK) << again.unexpectedIn;
   EXPECT_EQ(again.frames, fresh.frames);
   EXPECT_EQ(again.sounds, fresh.sounds);
+}
+
+constexpr int kFrames = 50;
+
+FlvBuilder ThreadFile() {
+  FlvBuilder flv;
+  for (int i = 0; i < kFrames; ++i)
+    flv.Video(40 * static_cast<uint32_t>(i), Pattern(16, static_cast<uint8_t>(i)), i % 10 == 0 ? 1 : 2);
+  for (int i = 0; i < 80; ++i)
+    flv.Audio(26 * static_cast<uint32_t>(i), std::vector<uint8_t>(1152, static_cast<uint8_t>(i)), PcmAudio());
+  return flv;
+}
+
+// A frame from this file is whole when its bytes and its time name the same entry.
+bool WholeFrame(const Frame& frame) {
+  if (!frame.present) return true;
+  if (frame.bytes.size() != 16) return false;
+  const uint8_t entry = frame.bytes[0];
+  return frame.bytes == Pattern(16, entry) && frame.time == 40.0 * entry;
+}
+
+// Sound is whole when every sample frame holds one source byte four times.
+bool WholeSound(const Sound& sound) {
+  if (!sound.present) return true;
+  if (sound.pcm.size() % 4 != 0) return false;
+  for (size_t i = 0; i < sound.pcm.size(); i += 4) {
+    if (sound.pcm[i + 1] != sound.pcm[i] || sound.pcm[i + 2] != sound.pcm[i] || sound.pcm[i + 3] != sound.pcm[i])
+      return false;
+  }
+  return true;
+}
+
+// Frames and sound delivered while another thread closes and reopens are whole.
+using ThreadedReading = ReaderFixture;
+
+TEST_F(ThreadedReading, ReadsSeeksAndClosesFromTwoThreadsStayWhole) {
+  // Whole frames are told apart by the reference library's echo of the compressed bytes.
+  if (std::string(TELO_HOST_MEDIALIB_MODULE) != TELO_MEDIALIB_REFERENCE_MODULE) GTEST_SKIP();
+  const std::string path = Write(ThreadFile().Bytes());
+  ASSERT_EQ(OpenPath(path), S_OK);
+  std::atomic<int> brokenFrames{0}, brokenSounds{0}, failedOpens{0};
+  IFLVFile3* shared = file.get();
+
+  std::thread reader([&] {
+    CoInitialize(nullptr);
+    for (int i = 0; i < 400; ++i) {
+      ComPtr<IUnknown> delivered;
+      shared->ReadVideo(delivered.put());
+      if (!WholeFrame(FrameOf(delivered.get()))) ++brokenFrames;
+      shared->ReadAudio(20.0, delivered.put());
+      if (!WholeSound(SoundOf(delivered.get()))) ++brokenSounds;
+      if (i % 7 == 0) shared->Seek(40.0 * (i % kFrames));
+    }
+    CoUninitialize();
+  });
+  const UniqueBstr name = UniqueBstr::Copy(Wide(path).c_str());
+  for (int i = 0; i < 60; ++i) {
+    shared->CloseFile();
+    if (shared->OpenFile(name.get()) != S_OK) ++failedOpens;
+    shared->Seek(13.0 * i);
+    ComPtr<IUnknown> delivered;
+    shared->ReadVideo(delivered.put());
+    if (!WholeFrame(FrameOf(delivered.get()))) ++brokenFrames;
+  }
+  reader.join();
+
+  EXPECT_EQ(brokenFrames.load(), 0);
+  EXPECT_EQ(brokenSounds.load(), 0);
+  EXPECT_EQ(failedOpens.load(), 0);
+  // Afterwards the object reads the file from the start as if nothing had happened.
+  ASSERT_EQ(file->Seek(0), S_OK);
+  for (int i = 0; i < kFrames; ++i) {
+    const Frame frame = ReadFrame();
+    ASSERT_TRUE(frame.present);
+    ASSERT_EQ(frame.bytes, Pattern(16, static_cast<uint8_t>(i)));
+  }
 }
 
 }  // namespace
