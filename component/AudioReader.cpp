@@ -31,9 +31,14 @@ size_t WaveHeaderLength(const BYTE* buffer, size_t size) noexcept {
 
 }  // namespace
 
-AudioReader::AudioReader(TagReader& tags, TagIndex index, MediaSet& media, StreamSetup& streams,
-                         Discontinuities& marks) noexcept
-    : m_tags(tags), m_index(std::move(index)), m_media(media), m_streams(streams), m_marks(marks) {}
+AudioReader::AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> configuration, MediaSet& media,
+                         StreamSetup& streams, Discontinuities& marks) noexcept
+    : m_tags(tags),
+      m_index(std::move(index)),
+      m_configuration(std::move(configuration)),
+      m_media(media),
+      m_streams(streams),
+      m_marks(marks) {}
 
 void AudioReader::Prepare() {
   m_media.audioFormat.reset();
@@ -44,7 +49,7 @@ void AudioReader::Prepare() {
   // Decoding restarts from a clean decoder after the probe.
   if (ProbeDecodedAudio()) ConfigureDecoder(input);
   m_readIndex = 0;
-  m_currentTime = 0.0;
+  m_currentTime = m_index.Empty() ? 0.0 : m_index.At(0).Timestamp;  // where the sound starts
   DescribeFormat();
 }
 
@@ -248,24 +253,29 @@ ComPtr<IAudioData> AudioReader::DecodeNextTag() {
   return pcm;
 }
 
-// The tag's payload behind an 18-byte wave format header describing the file's sound; null
-// when the tag no longer reads or no buffer comes with the object.
+// The tag's sound behind a wave format header describing the file's sound (with the
+// codec's configuration as its extra bytes); null when the tag no longer reads or no buffer
+// comes with the object.
 ComPtr<IAudioData> AudioReader::CompressedTag(int64_t index) {
   const TagIndexEntry entry = m_index.At(index);
   CFLV_TemplateData tag;
   if (!m_tags.ReadAt(entry.FileOffset, flv::TagType::Audio, tag)) return nullptr;
   const auto& audio = static_cast<const CFLV_AudioData&>(*tag.GetBody());
-  const size_t payload = static_cast<size_t>(audio.PayloadLength());
+  const size_t skip = entry.PayloadOffset > 0 ? entry.PayloadOffset - 1 : 0;
+  const size_t length = static_cast<size_t>(audio.PayloadLength());
+  const size_t payload = length > skip ? length - skip : 0;
+  const size_t extra = m_configuration.size();
   auto made = MediaClass(CLSID_AudioData).Make<IAudioData>();
-  ThrowIfFailed(made->AllocateBuffer(static_cast<LONG>(PcmFormat::kBasicSize + payload)));
+  ThrowIfFailed(made->AllocateBuffer(static_cast<LONG>(PcmFormat::kBasicSize + extra + payload)));
   BYTE* buffer = nullptr;
   made->get_Buffer(&buffer);
   if (!buffer) return nullptr;
   const AudioValues& values = m_streams.audio;
   PcmFormat::WriteBasic(buffer, static_cast<uint16_t>(values.formatTag), static_cast<uint16_t>(values.channels),
                         static_cast<uint32_t>(values.sampleRate), static_cast<uint32_t>(values.bitRate / 8), 0,
-                        static_cast<uint16_t>(values.bitsPerSample), 0);
-  if (payload > 0) std::memcpy(buffer + PcmFormat::kBasicSize, audio.Payload(), payload);
+                        static_cast<uint16_t>(values.bitsPerSample), static_cast<uint16_t>(extra));
+  if (extra > 0) std::memcpy(buffer + PcmFormat::kBasicSize, m_configuration.data(), extra);
+  if (payload > 0) std::memcpy(buffer + PcmFormat::kBasicSize + extra, audio.Payload() + skip, payload);
   return made;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "TeloMedia.h"
 #include "component/Discontinuities.h"
@@ -19,7 +20,10 @@ namespace telo::component {
 
 class AudioReader {
  public:
-  AudioReader(TagReader& tags, TagIndex index, MediaSet& media, StreamSetup& streams, Discontinuities& marks) noexcept;
+  // `configuration` (AAC's AudioSpecificConfig; empty for other sound) goes to the decoder
+  // with every tag, as the extra bytes of the wave format header.
+  AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> configuration, MediaSet& media,
+              StreamSetup& streams, Discontinuities& marks) noexcept;
 
   const TagIndex& Index() const noexcept { return m_index; }
   double CurrentTime() const noexcept { return m_currentTime; }
@@ -53,6 +57,7 @@ class AudioReader {
 
   TagReader& m_tags;
   TagIndex m_index;
+  std::vector<uint8_t> m_configuration;
   MediaSet& m_media;
   StreamSetup& m_streams;
   Discontinuities& m_marks;

@@ -3,15 +3,31 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "component/MetadataKeys.h"
 #include "component/TagIndex.h"
 
 namespace telo::component {
 
+// A decoder configuration record met in the video, and the first frame it applies to.
+struct VideoConfiguration {
+  uint64_t fileOffset = 0;  // of its tag
+  size_t firstFrame = 0;    // index entry
+};
+
 struct FileIndex {
-  TagIndex video;  // from the first key frame on
-  TagIndex audio;
+  TagIndex video;  // coded frames from the first key frame on
+  TagIndex audio;  // tags that carry sound
+  // Video whose frames carry composition times and are presented in another order than
+  // they are decoded (codec ids 7 and 12).
+  bool videoReordered = false;
+  std::vector<VideoConfiguration> videoConfigurations;
+  std::vector<uint8_t> audioConfiguration;  // the first AudioSpecificConfig of AAC sound
+  int32_t configuredWidth = 0;  // from the first configuration record; 0: not told
+  int32_t configuredHeight = 0;
+  double firstVideoTime = 0.0;  // ms: tag timestamp of the first indexed video entry
+  double firstAudioTime = 0.0;  // ms: tag timestamp of the first audio entry
   int64_t videoBytes = 0;  // payload bytes of every video tag, indexed or not
   int64_t audioBytes = 0;
   int32_t firstVideoTimestamp = 0;  // integer parts of the first tags' timestamps

@@ -7,10 +7,10 @@
 #include "component/ComponentFailure.h"
 #include "component/FourCC.h"
 #include "component/SafeMath.h"
-#include "format/CFLV_AudioData.h"
+#include "format/AacConfiguration.h"
+#include "format/AvcConfiguration.h"
 #include "format/CFLV_Header.h"
 #include "format/CFLV_ScriptData.h"
-#include "format/CFLV_VideoData.h"
 #include "format/FlvConstants.h"
 #include "media/WaveFormatTag.h"
 
@@ -47,6 +47,8 @@ DWORD FourCCOf(int32_t codecId) noexcept {
     case flv::VideoCodecId::ScreenVideo2: return kFourCCS263;
     case flv::VideoCodecId::Vp6:
     case flv::VideoCodecId::Vp6Alpha: return kFourCCVP6F;
+    case flv::VideoCodecId::Avc: return kFourCCAVC1;
+    case flv::VideoCodecId::Hevc: return kFourCCHVC1;
     default: return 0;
   }
 }
@@ -88,18 +90,30 @@ void FileIndexer::IndexTag(const CFLV_TemplateData& tag, uint64_t offset) {
 
 void FileIndexer::IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset) {
   const auto& audio = static_cast<const CFLV_AudioData&>(*tag.GetBody());
+  flv::AudioPacket packet;
+  const bool parsed = flv::ParseAudioPacket(audio, packet);
   AudioValues& values = m_streams.audio;
-  values.sampleRate = SampleRateOf(audio.SoundRate);
-  values.channels = audio.SoundType ? 2 : 1;
-  values.bitsPerSample = audio.SoundSize ? 16 : 8;
-  values.formatTag = FormatTagOf(audio.SoundFormat);
+  const bool aac = packet.soundFormat == Code(flv::SoundFormat::Aac);
+  if (aac) {
+    // AAC's header bits are fixed and say nothing; its configuration tells.
+    values.formatTag = Code(WaveFormatTag::RawAac);
+    if (!parsed) return;
+    if (packet.kind == flv::PacketKind::Configuration) return TakeAacConfiguration(audio, packet);
+  } else {
+    values.sampleRate = SampleRateOf(audio.SoundRate);
+    values.channels = audio.SoundType ? 2 : 1;
+    values.bitsPerSample = audio.SoundSize ? 16 : 8;
+    values.formatTag = FormatTagOf(audio.SoundFormat);
+  }
 
   const double t = tag.Timestamp;
   const double gap = t - m_previousAudioTimestamp;
   m_previousAudioTimestamp = t;
-  m_index.audioBytes += audio.PayloadLength();
+  const uint32_t payloadSize = aac ? packet.payloadSize : static_cast<uint32_t>(audio.PayloadLength());
+  m_index.audioBytes += payloadSize;
   if (m_awaitingFirstAudioTag) {
     m_index.firstAudioTimestamp = IntegerPart(t);
+    m_index.firstAudioTime = t;
     m_firstAudioTimestamp = t;
     m_awaitingFirstAudioTag = false;
   }
@@ -111,7 +125,8 @@ void FileIndexer::IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset) {
   }
   TagIndexEntry entry;
   entry.FileOffset = offset;
-  entry.PayloadSize = static_cast<uint32_t>(audio.PayloadLength());
+  entry.PayloadSize = payloadSize;
+  entry.PayloadOffset = parsed ? packet.payloadOffset : 1;
   entry.Timestamp = t - m_firstAudioTimestamp;
   entry.Gap = gap;
   entry.Mp3Time = m_currentMp3Time;
@@ -119,28 +134,88 @@ void FileIndexer::IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset) {
   m_index.audio.Append(entry);
 }
 
-// The index starts at the first key frame; every video tag counts towards the bytes.
+// The first configuration describes the sound; a decoder takes it with every tag.
+void FileIndexer::TakeAacConfiguration(const CFLV_AudioData& audio, const flv::AudioPacket& packet) {
+  if (!m_index.audioConfiguration.empty()) return;
+  constexpr uint32_t kLargestConfiguration = 256;  // far beyond any AudioSpecificConfig
+  const uint8_t* bytes = audio.Payload() + (packet.payloadOffset - 1);
+  const uint32_t size = std::min(packet.payloadSize, kLargestConfiguration);
+  m_index.audioConfiguration.assign(bytes, bytes + size);
+  flv::AacConfiguration aac;
+  if (!flv::ParseAacConfiguration(bytes, size, aac)) return;
+  AudioValues& values = m_streams.audio;
+  values.sampleRate = aac.sampleRate;
+  if (aac.channels > 0) values.channels = aac.channels;
+  values.bitsPerSample = 16;
+}
+
 void FileIndexer::IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset) {
   const auto& video = static_cast<const CFLV_VideoData&>(*tag.GetBody());
+  flv::VideoPacket packet;
+  const bool parsed = flv::ParseVideoPacket(video, packet);
+  if (const DWORD fourCC = FourCCOf(packet.codecId)) m_streams.video.fourCC = fourCC;
   const double t = tag.Timestamp;
-  const double gap = t - m_previousVideoTimestamp;
-  m_previousVideoTimestamp = t;
+  if (flv::IsAvcLike(packet.codecId)) {
+    if (parsed) IndexReorderedVideoTag(video, packet, t, offset);
+    return;
+  }
+  // Legacy video: every tag is a frame, from the first key frame on.
   m_index.videoBytes += video.PayloadLength();
+  TagIndexEntry entry;
+  entry.FileOffset = offset;
+  entry.PayloadSize = static_cast<uint32_t>(video.PayloadLength());
+  entry.PayloadOffset = parsed ? packet.payloadOffset : 0;
+  entry.FrameType = video.FrameType;
+  IndexVideoFrame(entry, video.FrameType == Code(flv::FrameType::Key), t);
+}
+
+// Only coded frames are frames: configurations reconfigure the decoder from the next
+// frame on, and ends of sequence and command frames carry no picture.
+void FileIndexer::IndexReorderedVideoTag(const CFLV_VideoData& video, const flv::VideoPacket& packet, double time,
+                                         uint64_t offset) {
+  m_index.videoReordered = true;
+  switch (packet.kind) {
+    case flv::PacketKind::Configuration: return TakeVideoConfiguration(video, packet, offset);
+    case flv::PacketKind::Frame: break;
+    default: return;
+  }
+  m_index.videoBytes += packet.payloadSize;
+  TagIndexEntry entry;
+  entry.FileOffset = offset;
+  entry.PayloadSize = packet.payloadSize;
+  entry.PayloadOffset = packet.payloadOffset;
+  entry.CompositionOffset = packet.compositionOffset;
+  entry.FrameType = packet.IsKeyFrame() ? Code(flv::FrameType::Key) : Code(flv::FrameType::Inter);
+  IndexVideoFrame(entry, packet.IsKeyFrame(), time);
+}
+
+void FileIndexer::TakeVideoConfiguration(const CFLV_VideoData& video, const flv::VideoPacket& packet,
+                                         uint64_t offset) {
+  m_index.videoConfigurations.push_back({offset, m_index.video.Count()});
+  if (m_index.videoConfigurations.size() > 1 || packet.codecId != Code(flv::VideoCodecId::Avc)) return;
+  flv::AvcConfiguration avc;
+  if (flv::ParseAvcConfiguration(video.Payload() + (packet.payloadOffset - 1), packet.payloadSize, avc)) {
+    m_index.configuredWidth = avc.width;
+    m_index.configuredHeight = avc.height;
+  }
+}
+
+// The index starts at the first key frame.
+void FileIndexer::IndexVideoFrame(TagIndexEntry entry, bool key, double time) {
+  const double gap = time - m_previousVideoTimestamp;
+  m_previousVideoTimestamp = time;
   if (m_awaitingFirstVideoTag) {
-    m_index.firstVideoTimestamp = IntegerPart(t);
+    m_index.firstVideoTimestamp = IntegerPart(time);
     m_awaitingFirstVideoTag = false;
   }
-  if (!m_index.video.Empty() || video.FrameType == Code(flv::FrameType::Key)) {
-    if (m_index.video.Empty()) m_firstIndexedVideoTimestamp = t;
-    TagIndexEntry entry;
-    entry.FileOffset = offset;
-    entry.PayloadSize = static_cast<uint32_t>(video.PayloadLength());
-    entry.FrameType = video.FrameType;
-    entry.Timestamp = t - m_firstIndexedVideoTimestamp;
-    entry.Gap = gap;
-    m_index.video.Append(entry);
+  if (m_index.video.Empty() && !key) return;
+  if (m_index.video.Empty()) {
+    m_firstIndexedVideoTimestamp = time;
+    m_index.firstVideoTime = time;
   }
-  if (const DWORD fourCC = FourCCOf(video.CodecId)) m_streams.video.fourCC = fourCC;
+  entry.Timestamp = time - m_firstIndexedVideoTimestamp;
+  entry.Gap = gap;
+  m_index.video.Append(entry);
 }
 
 // Every script tag counts, whatever its name; for each key the last value met wins.

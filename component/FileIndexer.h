@@ -8,7 +8,10 @@
 
 #include "component/FileIndex.h"
 #include "component/StreamSetup.h"
+#include "format/CFLV_AudioData.h"
 #include "format/CFLV_TemplateData.h"
+#include "format/CFLV_VideoData.h"
+#include "format/FlvPacket.h"
 #include "format/CFlashInputStream.h"
 #include "format/CMP3Parser.h"
 
@@ -32,6 +35,11 @@ class FileIndexer {
   void IndexTag(const CFLV_TemplateData& tag, uint64_t offset);
   void IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset);
   void IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset);
+  void IndexReorderedVideoTag(const CFLV_VideoData& video, const flv::VideoPacket& packet, double time,
+                              uint64_t offset);
+  void TakeVideoConfiguration(const CFLV_VideoData& video, const flv::VideoPacket& packet, uint64_t offset);
+  void TakeAacConfiguration(const CFLV_AudioData& audio, const flv::AudioPacket& packet);
+  void IndexVideoFrame(TagIndexEntry entry, bool key, double time);
   void TakeScriptTag(const CFLV_TemplateData& tag);
   void ReportProgress();
 

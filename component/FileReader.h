@@ -12,6 +12,7 @@
 #include "component/StreamSetup.h"
 #include "component/TagReader.h"
 #include "component/VideoReader.h"
+#include "component/VideoStream.h"
 
 namespace telo::component {
 
@@ -25,8 +26,9 @@ class FileReader {
 
   explicit FileReader(std::unique_ptr<CFlashInputStream> stream) noexcept : m_tags(std::move(stream)) {}
 
-  VideoReader* Video() noexcept { return m_video ? &*m_video : nullptr; }
+  VideoStream* Video() noexcept { return m_video.get(); }
   AudioReader* Audio() noexcept { return m_audio ? &*m_audio : nullptr; }
+  // How long each stream lasts, from its own start (which need not be 0 on the time line).
   double VideoDuration() const noexcept { return m_videoDuration; }
   double AudioDuration() const noexcept { return m_audioDuration; }
 
@@ -35,12 +37,13 @@ class FileReader {
 
  private:
   void TakeMetadata(const MetadataValues& values, StreamSetup& streams) noexcept;
-  double TimeAudio(FileIndex& index, StreamSetup& streams, MediaSet& media, Discontinuities& marks);
-  void TimeVideo(FileIndex& index, double mp3AudioDuration, StreamSetup& streams, MediaSet& media,
+  double TimeAudio(FileIndex& index, double offset, StreamSetup& streams, MediaSet& media, Discontinuities& marks);
+  void TimeVideo(FileIndex& index, double offset, double mp3AudioDuration, StreamSetup& streams, MediaSet& media,
                  Discontinuities& marks);
+  double TimeLegacyVideo(FileIndex& index, double mp3AudioDuration, VideoValues& video);
 
   TagReader m_tags;
-  std::optional<VideoReader> m_video;
+  std::unique_ptr<VideoStream> m_video;
   std::optional<AudioReader> m_audio;
   double m_videoDuration = 0.0;  // ms
   double m_audioDuration = 0.0;

@@ -19,6 +19,8 @@ inline constexpr DWORD kFourCCVP60 = MakeFourCC("VP60");
 inline constexpr DWORD kFourCCVP61 = MakeFourCC("VP61");
 inline constexpr DWORD kFourCCVP62 = MakeFourCC("VP62");
 inline constexpr DWORD kFourCCVP6F = MakeFourCC("VP6F");
+inline constexpr DWORD kFourCCAVC1 = MakeFourCC("AVC1");  // H.264, NAL units with length prefixes
+inline constexpr DWORD kFourCCHVC1 = MakeFourCC("HVC1");  // HEVC, laid out as AVC1
 
 // "VP60", "VP61", "VP62", "VP6F" and any other code beginning with "VP6".
 constexpr bool IsVp6(DWORD fourcc) noexcept { return (fourcc & 0xFFFFFFu) == (kFourCCVP60 & 0xFFFFFFu); }

@@ -87,6 +87,51 @@ VideoTiming TimeVideo(TagIndex& video, int64_t payloadBytes, double mp3AudioDura
   return timing;
 }
 
+ReorderedTiming TimeReorderedVideo(TagIndex& video, int64_t payloadBytes, double statedFrameRate) {
+  const size_t n = video.Count();
+  if (n < 2) ThrowError(ComponentError::FileFormat);
+  ReorderedTiming out;
+  out.pictures.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    TagIndexEntry& entry = video.At(static_cast<int64_t>(i));
+    entry.Timestamp += entry.CompositionOffset;
+    out.pictures[i] = {entry.Timestamp, 0.0, static_cast<int64_t>(i)};
+  }
+  std::stable_sort(out.pictures.begin(), out.pictures.end(),
+                   [](const PresentedPicture& a, const PresentedPicture& b) { return a.time < b.time; });
+  double span = out.pictures.back().time - out.pictures.front().time;
+  if (!(span > 0.0)) {
+    const double step = 1000.0 / (statedFrameRate > 0 ? statedFrameRate : kDefaultFrameRate);
+    for (size_t i = 0; i < n; ++i) {
+      const double time = out.pictures.front().time + step * static_cast<double>(i);
+      video.At(static_cast<int64_t>(i)).Timestamp = time;
+      out.pictures[i] = {time, 0.0, static_cast<int64_t>(i)};
+    }
+    span = step * static_cast<double>(n - 1);
+  }
+  const double mean = span / static_cast<double>(n - 1);
+  for (size_t i = 0; i + 1 < n; ++i) out.pictures[i].duration = out.pictures[i + 1].time - out.pictures[i].time;
+  out.pictures.back().duration = mean;
+
+  const double shown = span + mean;  // from the first picture to the end of the last
+  out.timing.duration = out.pictures.back().time + mean;
+  out.timing.frameCount = static_cast<int32_t>(std::min<size_t>(n, INT32_MAX));
+  out.timing.frameRate = static_cast<double>(n) * 1000.0 / shown;
+  out.timing.bitRate = IntegerPart(static_cast<double>(payloadBytes) / shown * 8.0 * 1000.0);
+  return out;
+}
+
+size_t PictureAt(const std::vector<PresentedPicture>& pictures, double time) {
+  const auto after = std::upper_bound(pictures.begin(), pictures.end(), time,
+                                      [](double t, const PresentedPicture& p) { return t < p.time; });
+  return after == pictures.begin() ? 0 : static_cast<size_t>(after - pictures.begin()) - 1;
+}
+
+void Shift(TagIndex& index, double offset) {
+  if (offset == 0.0) return;
+  for (size_t i = 0; i < index.Count(); ++i) index.At(static_cast<int64_t>(i)).Timestamp += offset;
+}
+
 double FrameDuration(const TagIndex& video, int64_t index, double frameRate) {
   if (index + 1 < static_cast<int64_t>(video.Count())) {
     const double gap = video.At(index + 1).Gap;
@@ -98,6 +143,8 @@ double FrameDuration(const TagIndex& video, int64_t index, double frameRate) {
 IndexPosition EntryAt(const TagIndex& index, double time) {
   IndexPosition at;
   const int64_t count = static_cast<int64_t>(index.Count());
+  if (count == 0) return at;
+  at.start = index.At(0).Timestamp;  // where the stream starts on the file's time line
   if (count < 2 || !(index.At(0).Gap > 0.0)) return at;
   while (at.entry < count - 1 && at.start + index.At(at.entry + 1).Gap <= time) {
     at.start += index.At(at.entry + 1).Gap;
@@ -112,8 +159,9 @@ KeyFramePosition KeyFrameBefore(const TagIndex& video, double time, double frame
   IndexPosition at = EntryAt(video, time);
   // Gaps that do not move time on: the entry by frame count.
   if (count > 1 && !(video.At(0).Gap > 0.0)) {
-    at.entry = std::min<int64_t>(static_cast<int64_t>(time / frame), count - 1);
-    at.start = static_cast<double>(at.entry) * frame;
+    const double first = video.At(0).Timestamp;
+    at.entry = std::min<int64_t>(static_cast<int64_t>(std::max(time - first, 0.0) / frame), count - 1);
+    at.start = first + static_cast<double>(at.entry) * frame;
   }
   KeyFramePosition key{at.entry, at.start, 0.0};
   while (key.entry > 0 && video.At(key.entry).FrameType != flv::Code(flv::FrameType::Key)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "component/TagIndex.h"
 
@@ -46,6 +47,29 @@ struct VideoTiming {
 // Raises FileFormat for fewer than two entries.
 VideoTiming TimeVideo(TagIndex& video, int64_t payloadBytes, double mp3AudioDuration, double statedFrameRate);
 
+// A picture of video whose frames are presented in another order than decoded.
+struct PresentedPicture {
+  double time = 0.0;      // ms: presentation time
+  double duration = 0.0;  // ms: to the next picture presented; the last one, the mean distance
+  int64_t entry = 0;      // the coded frame's index entry (decode order)
+};
+
+struct ReorderedTiming {
+  VideoTiming timing;
+  std::vector<PresentedPicture> pictures;  // in presentation order
+};
+
+// Each entry's Timestamp becomes its presentation time (decode time plus composition
+// offset). Pictures that all show at one time are spread evenly in decode order, at
+// `statedFrameRate` or else 25 fps. Raises FileFormat for fewer than two entries.
+ReorderedTiming TimeReorderedVideo(TagIndex& video, int64_t payloadBytes, double statedFrameRate);
+
+// The picture on screen at `time`: the last one presented at or before it, else the first.
+size_t PictureAt(const std::vector<PresentedPicture>& pictures, double time);
+
+// Moves every entry `offset` ms along the time line.
+void Shift(TagIndex& index, double offset);
+
 // How long video entry `index` lasts: to the next entry, or one frame at the frame rate.
 double FrameDuration(const TagIndex& video, int64_t index, double frameRate);
 
@@ -54,7 +78,8 @@ struct IndexPosition {
   double start = 0.0;  // ms
 };
 
-// The last entry starting at or before `time`, and its start, walking the gaps.
+// The last entry starting at or before `time`, and its start, walking the gaps from the
+// first entry's time.
 IndexPosition EntryAt(const TagIndex& index, double time);
 
 // Where reading video resumes for `time`: the key frame at or before the entry on screen,

@@ -10,16 +10,11 @@
 
 namespace telo::component {
 
-namespace {
-
-constexpr size_t kVp6AdjustmentBytes = 1;  // VP6: the byte of size adjustments before the frame
-constexpr size_t kVp6AlphaBytes = 4;       // VP6 with alpha: the alpha offset and that byte
-
-}  // namespace
-
 VideoReader::VideoReader(TagReader& tags, TagIndex index, const MediaSet& media, const StreamSetup& streams,
                          Discontinuities& marks) noexcept
-    : m_tags(tags), m_index(std::move(index)), m_media(media), m_streams(streams), m_marks(marks) {}
+    : m_tags(tags), m_index(std::move(index)), m_media(media), m_streams(streams), m_marks(marks) {
+  if (!m_index.Empty()) m_currentTime = m_index.At(0).Timestamp;  // where the video starts
+}
 
 double VideoReader::FrameDuration(int64_t index) const {
   return timing::FrameDuration(m_index, index, m_streams.video.frameRate);
@@ -35,7 +30,7 @@ ComPtr<IMediaData> VideoReader::Read() {
   ComPtr<IMediaData> frame;
   if (readable) {
     try {
-      frame = DecodeTag(tag);
+      frame = DecodeTag(tag, entry.PayloadOffset);
       if (frame) {
         ThrowIfFailed(frame->put_TimeStamp(m_currentTime));
         ThrowIfFailed(frame->put_Duration(duration));
@@ -52,16 +47,13 @@ ComPtr<IMediaData> VideoReader::Read() {
 }
 
 // The decoded picture, or null when the codec wants more frames first. Raises on failure.
-ComPtr<IMediaData> VideoReader::DecodeTag(const CFLV_TemplateData& tag) {
+ComPtr<IMediaData> VideoReader::DecodeTag(const CFLV_TemplateData& tag, uint32_t payloadOffset) {
   const auto& video = static_cast<const CFLV_VideoData&>(*tag.GetBody());
   const DWORD fourCC = m_streams.video.fourCC;
-  size_t skip = 0;
-  if (video.CodecId == flv::Code(flv::VideoCodecId::Vp6Alpha))
-    skip = kVp6AlphaBytes;
-  else if (fourCC == kFourCCVP6F)
-    skip = kVp6AdjustmentBytes;
+  // VP6 leads with adjustment bytes (and, with alpha, the alpha offset) before the frame.
+  const size_t skip = payloadOffset > 0 ? payloadOffset - 1 : 0;
   const size_t length = static_cast<size_t>(video.PayloadLength());
-  if (length < skip) ThrowHResult(E_FAIL);  // too short to hold a frame
+  if (payloadOffset == 0 || length < skip) ThrowHResult(E_FAIL);  // too short to hold a frame
   const size_t frameBytes = length - skip;
 
   auto frame = MediaClass(CLSID_CompressedVideoFrame).Make<ICompressedVideoFrame>();

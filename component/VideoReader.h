@@ -1,6 +1,6 @@
-// Reading the video of an open file: each indexed tag in turn, decoded by the media
-// library's video codec and stamped on the stream's time line; skipping and the seek walk
-// back to a key frame.
+// Reading video whose frames are presented as they are decoded (H.263, Screen Video, VP6):
+// each indexed tag in turn, decoded by the media library's video codec and stamped on the
+// file's time line; skipping and the seek walk back to a key frame.
 #pragma once
 
 #include <cstdint>
@@ -11,29 +11,27 @@
 #include "component/StreamSetup.h"
 #include "component/TagIndex.h"
 #include "component/TagReader.h"
+#include "component/VideoStream.h"
 #include "platform/Resources.h"
 
 namespace telo::component {
 
-class VideoReader {
+class VideoReader final : public VideoStream {
  public:
   VideoReader(TagReader& tags, TagIndex index, const MediaSet& media, const StreamSetup& streams,
               Discontinuities& marks) noexcept;
 
-  const TagIndex& Index() const noexcept { return m_index; }
-  double CurrentTime() const noexcept { return m_currentTime; }
+  double CurrentTime() const noexcept override { return m_currentTime; }
 
-  // The next frame; null at the end, while video is switched off, and for a frame that does
-  // not decode (time goes on). Raises only for an index out of range.
-  ComPtr<IMediaData> Read();
-  // Decodes and drops the frames that end by CurrentTime() + ms; the next read delivers
-  // the frame that contains that time.
-  void Skip(double ms);
+  // Raises only for an index out of range.
+  ComPtr<IMediaData> Read() override;
+  // The next read delivers the frame that contains CurrentTime() + ms.
+  void Skip(double ms) override;
   // Back to the key frame at or before `time`, then decoded forward to it.
-  void Seek(double time);
+  void Seek(double time) override;
 
  private:
-  ComPtr<IMediaData> DecodeTag(const CFLV_TemplateData& tag);
+  ComPtr<IMediaData> DecodeTag(const CFLV_TemplateData& tag, uint32_t payloadOffset);
   double FrameDuration(int64_t index) const;
 
   TagReader& m_tags;

@@ -6,7 +6,7 @@
 #include "format/CFlashInputStream.h"
 #include "format/CFlashOutputStream.h"
 
-CFLV_MediaData::CFLV_MediaData(const CFLV_MediaData& other) : CFlashObject(other) {
+CFLV_MediaData::CFLV_MediaData(const CFLV_MediaData& other) : CFlashObject(other), m_headerRead(other.m_headerRead) {
   if (other.m_length == 0) return;
   const size_t bytes = static_cast<size_t>(other.m_length);
   if (!m_owned.Allocate(bytes)) telo::ThrowOutOfMemory();
@@ -27,6 +27,7 @@ bool CFLV_MediaData::Write(CFlashOutputStream& stream) {
 bool CFLV_MediaData::Read(CFlashInputStream& stream) {
   uint8_t header = 0;
   if (!stream.ReadField(header, FLV_UI8, 0)) return false;
+  m_headerRead = header;
   SetHeaderByte(header);
   // The declared size counts the header byte, so anything below 1 is a broken tag.
   if (DeclaredSize < 1) return false;

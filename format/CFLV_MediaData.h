@@ -23,6 +23,9 @@ class CFLV_MediaData : public CFlashObject {
   // Size of the owned block; 0 while the payload is borrowed or absent.
   int32_t PayloadCapacity() const { return static_cast<int32_t>(m_owned.size()); }
 
+  // The header byte as Read found it, whatever its fields kept of it (0 before a read).
+  uint8_t HeaderByteRead() const { return m_headerRead; }
+
   // Borrows the writer's buffer, which must outlive the body; the body never frees it.
   void AttachPayload(const BYTE* data, int32_t length) noexcept;
 
@@ -36,4 +39,5 @@ class CFLV_MediaData : public CFlashObject {
   telo::HeapBlock m_owned;           // the block Read or copying allocated
   const BYTE* m_payload = nullptr;   // m_owned.get(), a borrowed buffer, or null
   int32_t m_length = 0;
+  uint8_t m_headerRead = 0;
 };

@@ -1,5 +1,11 @@
 #include "format/FlvPacket.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "format/CFLV_MediaData.h"
+
 namespace telo::flv {
 
 namespace {
@@ -67,6 +73,38 @@ bool ParseAudioPacket(const uint8_t* body, size_t available, uint32_t bodySize, 
     header = kAacHeader;
   }
   return Span(header, bodySize, packet.payloadOffset, packet.payloadSize);
+}
+
+namespace {
+
+// The header byte and the first payload bytes, as the parsers look at them.
+struct BodyStart {
+  std::array<uint8_t, kPacketHeaderBytes> bytes{};
+  size_t available = 0;
+  uint32_t size = 0;
+};
+
+BodyStart StartOf(const CFLV_MediaData& body) noexcept {
+  BodyStart start;
+  start.bytes[0] = body.HeaderByteRead();
+  const size_t payload = static_cast<size_t>(std::max(body.PayloadLength(), 0));
+  const size_t copied = std::min(payload, kPacketHeaderBytes - 1);
+  if (copied > 0) std::memcpy(start.bytes.data() + 1, body.Payload(), copied);
+  start.available = 1 + copied;
+  start.size = static_cast<uint32_t>(1 + payload);
+  return start;
+}
+
+}  // namespace
+
+bool ParseVideoPacket(const CFLV_MediaData& body, VideoPacket& packet) noexcept {
+  const BodyStart start = StartOf(body);
+  return ParseVideoPacket(start.bytes.data(), start.available, start.size, packet);
+}
+
+bool ParseAudioPacket(const CFLV_MediaData& body, AudioPacket& packet) noexcept {
+  const BodyStart start = StartOf(body);
+  return ParseAudioPacket(start.bytes.data(), start.available, start.size, packet);
 }
 
 }  // namespace telo::flv

@@ -8,6 +8,8 @@
 
 #include "format/FlvConstants.h"
 
+class CFLV_MediaData;
+
 namespace telo::flv {
 
 enum class PacketKind : uint8_t {
@@ -48,6 +50,10 @@ struct AudioPacket {
 // own header (an empty body included).
 bool ParseVideoPacket(const uint8_t* body, size_t available, uint32_t bodySize, VideoPacket& packet) noexcept;
 bool ParseAudioPacket(const uint8_t* body, size_t available, uint32_t bodySize, AudioPacket& packet) noexcept;
+
+// The packet of a body as read from a file (its header byte as read, then its payload).
+bool ParseVideoPacket(const CFLV_MediaData& body, VideoPacket& packet) noexcept;
+bool ParseAudioPacket(const CFLV_MediaData& body, AudioPacket& packet) noexcept;
 
 // Codec ids laid out as AVC: packet type, composition time, then the codec's data.
 constexpr bool IsAvcLike(uint8_t codecId) noexcept {

@@ -11,6 +11,7 @@ enum class WaveFormatTag : uint16_t {
   Adpcm = 2,  // FLV's own ADPCM, as the media library decodes it
   ImaAdpcm = 17,
   Mp3 = 85,
+  RawAac = 0xFF,  // raw AAC frames; the AudioSpecificConfig follows the header as its extra bytes
   Extensible = 0xFFFE,
 };
 

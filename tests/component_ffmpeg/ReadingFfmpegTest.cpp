@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "MediaLibModule.h"
@@ -24,11 +25,23 @@ std::vector<double> FirstColumn(const std::string& path) {
   return values;
 }
 
-// Packet times as ms from the first packet: the time line the component delivers on.
+// Seconds of the file's first packet of either stream: 0 on the component's time line.
+double FileOrigin(const std::string& name) {
+  double origin = INFINITY;
+  for (const char* stream : {".vpts", ".apts"}) {
+    const std::string path = FixturePath(name + stream);
+    if (!std::ifstream(path)) continue;  // the file has no such stream
+    const std::vector<double> times = FirstColumn(path);
+    if (!times.empty()) origin = std::min(origin, times.front());
+  }
+  return std::isfinite(origin) ? origin : 0.0;
+}
+
+// Video packet times as ms on the file's one time line, where the component delivers them.
 std::vector<double> PacketTimes(const std::string& name) {
   std::vector<double> times = FirstColumn(FixturePath(name + ".vpts"));
-  const double first = times.empty() ? 0.0 : times.front();
-  for (double& t : times) t = std::round((t - first) * 1000.0);
+  const double origin = FileOrigin(name);
+  for (double& t : times) t = std::round((t - origin) * 1000.0);
   return times;
 }
 
@@ -93,7 +106,7 @@ class FfmpegVideoTest : public ReaderFixture, public ::testing::WithParamInterfa
 
 TEST_P(FfmpegVideoTest, FramesPicturesAndTimesAreFfmpegs) {
   const double meanGap = (times.back() - times.front()) / static_cast<double>(times.size() - 1);
-  EXPECT_NEAR(VideoDuration(), times.back() + meanGap, 1.0);
+  EXPECT_NEAR(VideoDuration(), times.back() - times.front() + meanGap, 1.0);  // from its own start
   for (size_t i = 0; i < times.size(); ++i) {
     ComPtr<IUnknown> delivered;
     ASSERT_EQ(file->ReadVideo(delivered.put()), S_OK);

@@ -141,7 +141,8 @@ TEST_P(VideoFixture, Md5OfEveryPictureEqualsFfmpegFramemd5) {
 INSTANTIATE_TEST_SUITE_P(Files, VideoFixture, ::testing::Values("av_mp3", "av_adpcm", "odd_size"),
                          [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
 
-// A second from 1000 ms: the pictures ffmpeg counts 25 to 49, and a second of sound.
+// A second from 1000 ms: the pictures shown in it (ffmpeg's 24 to 49: the video starts
+// 25 ms after the sound, so picture 24 is on screen at 1000 ms), and a second of sound.
 TEST(FlvToolDecode, FromAndToSelectPicturesAndSoundOfThatStretch) {
   const std::string flv = Fixture("av_mp3.flv");
   const std::string folder = ScratchFolder("stretch");
@@ -150,14 +151,14 @@ TEST(FlvToolDecode, FromAndToSelectPicturesAndSoundOfThatStretch) {
       RunTool({"decode", flv, "--from", "1000", "--to", "2000", "--md5", "--frames", folder, "--wav", wav});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> ours = Lines(run.out);
-  ASSERT_EQ(ours.size(), 25u);
+  ASSERT_EQ(ours.size(), 26u);
   const std::vector<std::string> all =
       Lines(RunPeer("ffmpeg -v error -i '" + flv + "' -an -f framemd5 -pix_fmt yuv420p - | grep -v '^#'"));
   ASSERT_EQ(all.size(), 100u);
   for (size_t i = 0; i < ours.size(); ++i)
-    EXPECT_EQ(ours[i].substr(ours[i].rfind(' ') + 1), all[25 + i].substr(all[25 + i].rfind(' ') + 1));
-  EXPECT_TRUE(FileExists(Joined(folder, "frame_000024.png")));
-  EXPECT_FALSE(FileExists(Joined(folder, "frame_000025.png")));
+    EXPECT_EQ(ours[i].substr(ours[i].rfind(' ') + 1), all[24 + i].substr(all[24 + i].rfind(' ') + 1));
+  EXPECT_TRUE(FileExists(Joined(folder, "frame_000025.png")));
+  EXPECT_FALSE(FileExists(Joined(folder, "frame_000026.png")));
   const std::vector<double> sound = Numbers(Probe(wav, "a:0", "stream=sample_rate,channels,duration"));
   ASSERT_EQ(sound.size(), 3u);
   EXPECT_EQ(sound[0], 44100);
@@ -184,7 +185,7 @@ std::string FfmpegRgb(const std::string& path, int index) {
 TEST(FlvToolDecode, PngFramesShowWhatFfmpegShows) {
   const std::string flv = Fixture("av_mp3.flv");
   const std::string folder = ScratchFolder("frames");
-  const ToolRun run = RunTool({"decode", flv, "--to", "1", "--frames", folder});
+  const ToolRun run = RunTool({"decode", flv, "--to", "40", "--frames", folder});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string ours =
       RunPeer("ffmpeg -v error -i '" + Joined(folder, "frame_000000.png") + "' -f rawvideo -pix_fmt rgb24 -");
