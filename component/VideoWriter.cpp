@@ -104,8 +104,11 @@ bool VideoWriter::WriteCompressed(IMediaData& frame, double duration) {
   return written;
 }
 
-// Fills every frame slot from the write position on that starts before the frame ends.
-// Slot times come from the slot count, never accumulated.
+// Fills every frame slot from the write position on whose middle the frame shows at, each
+// slot going to the frame on screen there: a source at the file's own rate fills each slot
+// with its own frame even when its times are rounded to whole ms or carry float error
+// (deciding by the slot's start, a frame ending a hair past it took two slots and the next
+// frame none). Slot times come from the slot count, never accumulated.
 bool VideoWriter::WriteUncompressed(IMediaData& frame, bool discontinuity, double time, double duration) {
   const double frameRate = m_streams.video.frameRate;
   if (!(frameRate > 0.0) || !std::isfinite(frameRate)) ThrowError(ComponentError::VideoFormatUnsupported);
@@ -116,7 +119,8 @@ bool VideoWriter::WriteUncompressed(IMediaData& frame, bool discontinuity, doubl
   // The slot count must stay within its 32 bits.
   if (end * frameRate / 1000.0 >= static_cast<double>(INT32_MAX - 1)) ThrowError(ComponentError::InvalidArgument);
   m_timeOffset = offset;
-  while (end > m_currentTime) {
+  const double halfSlot = 500.0 / frameRate;
+  while (end > m_currentTime + halfSlot) {
     const ComPtr<IUnknown> encoded = EncodeSlot(frame);
     if (encoded && !WriteEncoded(*encoded.get())) return false;
     m_slots += 1;

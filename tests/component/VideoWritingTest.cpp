@@ -2,6 +2,7 @@
 // library's H.263 encoder or an installed VP6 compressor, compressed frames as they come.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "MediaObjects.h"
@@ -51,6 +52,41 @@ TEST_F(VideoWritingTest, SlotTimesAt29Point97ComeFromTheSlotCount) {
   ASSERT_EQ(Create(), S_OK);
   for (int k = 0; k < 5; ++k) ASSERT_EQ(WriteVideoAt(k * 1000.0 / 29.97, 30.0), S_OK);
   EXPECT_EQ(CloseAndRead().TimestampsOfType(kVideoTag), (std::vector<uint32_t>{0, 33, 66, 100, 133}));
+}
+
+// A source at the file's own rate gives each frame its own slot, whether its times are
+// exact, rounded to whole ms or off by float error: the slot goes to the frame on screen at
+// its middle.
+TEST_F(VideoWritingTest, EverySourceFrameFillsOneSlot) {
+  struct Case {
+    const char* name;
+    double rate;
+    double (*time)(int frame, double rate);
+  };
+  const Case cases[] = {
+      {"25 fps, exact", 25.0, [](int k, double r) { return k * 1000.0 / r; }},
+      {"25 fps, a hair late", 25.0, [](int k, double r) { return k * 1000.0 / r + 1e-9 * k; }},
+      {"29.97 fps, whole ms", 30000.0 / 1001, [](int k, double r) { return std::round(k * 1000.0 / r); }},
+      {"29.97 fps, cut to whole ms", 30000.0 / 1001, [](int k, double r) { return std::floor(k * 1000.0 / r); }},
+      {"30 fps, whole ms", 30.0, [](int k, double r) { return std::round(k * 1000.0 / r); }},
+  };
+  constexpr int kFrames = 90;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file = CreateFile3();
+    ChooseVideo(c.rate);
+    ASSERT_EQ(Create(), S_OK);
+    for (int k = 0; k < kFrames; ++k) {
+      const double time = c.time(k, c.rate), next = c.time(k + 1, c.rate);
+      const ComPtr<IUnknown> frame =
+          MediaObjects::Picture(kWidth, kHeight, time, next - time, false, static_cast<uint8_t>(k));
+      ASSERT_EQ(file->WriteVideo(frame.get()), S_OK);
+    }
+    const std::vector<FlvTagView> tags = CloseAndRead().TagsOfType(kVideoTag);
+    ASSERT_EQ(tags.size(), static_cast<size_t>(kFrames));
+    for (int k = 0; k < kFrames; ++k) EXPECT_EQ(tags[static_cast<size_t>(k)].data[1], k) << "slot " << k;
+    file.reset();
+  }
 }
 
 TEST_F(VideoWritingTest, FrameEndingAtTheWritePositionWritesNothing) {
