@@ -62,13 +62,16 @@ TEST_F(VideoWritingTest, EverySourceFrameFillsOneSlot) {
     const char* name;
     double rate;
     double (*time)(int frame, double rate);
+    bool nominalDuration;  // 1000 / rate rather than to the next frame's time
   };
   const Case cases[] = {
-      {"25 fps, exact", 25.0, [](int k, double r) { return k * 1000.0 / r; }},
-      {"25 fps, a hair late", 25.0, [](int k, double r) { return k * 1000.0 / r + 1e-9 * k; }},
-      {"29.97 fps, whole ms", 30000.0 / 1001, [](int k, double r) { return std::round(k * 1000.0 / r); }},
-      {"29.97 fps, cut to whole ms", 30000.0 / 1001, [](int k, double r) { return std::floor(k * 1000.0 / r); }},
-      {"30 fps, whole ms", 30.0, [](int k, double r) { return std::round(k * 1000.0 / r); }},
+      {"25 fps, exact", 25.0, [](int k, double r) { return k * 1000.0 / r; }, false},
+      {"25 fps, a hair late", 25.0, [](int k, double r) { return k * 1000.0 / r + 1e-9 * k; }, false},
+      {"29.97 fps, whole ms", 30000.0 / 1001, [](int k, double r) { return std::round(k * 1000.0 / r); }, false},
+      {"29.97 fps, whole ms, nominal durations", 30000.0 / 1001,
+       [](int k, double r) { return std::round(k * 1000.0 / r); }, true},
+      {"29.97 fps, cut to whole ms", 30000.0 / 1001, [](int k, double r) { return std::floor(k * 1000.0 / r); }, true},
+      {"30 fps, whole ms", 30.0, [](int k, double r) { return std::round(k * 1000.0 / r); }, true},
   };
   constexpr int kFrames = 90;
   for (const Case& c : cases) {
@@ -77,9 +80,10 @@ TEST_F(VideoWritingTest, EverySourceFrameFillsOneSlot) {
     ChooseVideo(c.rate);
     ASSERT_EQ(Create(), S_OK);
     for (int k = 0; k < kFrames; ++k) {
-      const double time = c.time(k, c.rate), next = c.time(k + 1, c.rate);
+      const double time = c.time(k, c.rate);
+      const double duration = c.nominalDuration ? 1000.0 / c.rate : c.time(k + 1, c.rate) - time;
       const ComPtr<IUnknown> frame =
-          MediaObjects::Picture(kWidth, kHeight, time, next - time, false, static_cast<uint8_t>(k));
+          MediaObjects::Picture(kWidth, kHeight, time, duration, false, static_cast<uint8_t>(k));
       ASSERT_EQ(file->WriteVideo(frame.get()), S_OK);
     }
     const std::vector<FlvTagView> tags = CloseAndRead().TagsOfType(kVideoTag);
