@@ -87,8 +87,8 @@ TEST_F(VideoWritingTest, EverySourceFrameFillsOneSlot) {
       ASSERT_EQ(file->WriteVideo(frame.get()), S_OK);
     }
     const std::vector<FlvTagView> tags = CloseAndRead().TagsOfType(kVideoTag);
-    ASSERT_EQ(tags.size(), static_cast<size_t>(kFrames));
-    for (int k = 0; k < kFrames; ++k) EXPECT_EQ(tags[static_cast<size_t>(k)].data[1], k) << "slot " << k;
+    EXPECT_EQ(tags.size(), static_cast<size_t>(kFrames));
+    for (size_t k = 0; k < tags.size(); ++k) EXPECT_EQ(tags[k].data[1], k) << "slot " << k;
     file.reset();
   }
 }
