@@ -10,8 +10,7 @@
 namespace telo::codec {
 namespace {
 
-constexpr LONG kNativeColorSpace = 0x200;  // the 24-bit frames the encoder compresses
-constexpr LONG kExternalCodecKind = 0;     // the only kind of format the object takes
+constexpr LONG kNativeColorSpace = ColorSpace_Bgr24;  // the 24-bit frames the encoder compresses
 
 // The edge of the codec operations: error numbers and the media library's own failures
 // alike leave an error object naming the class.
@@ -61,7 +60,7 @@ HRESULT CTeloExternalCodec::FinalConstruct() noexcept {
                               m_format.put_void())) ||
       !m_format)
     return server::ReportCodecError(kErrorNoObject);
-  TELO_RETURN_IF_FAILED(m_format->put_CodecKind(kExternalCodecKind));
+  TELO_RETURN_IF_FAILED(m_format->put_CodecKind(CodecKind_External));
   return m_format->put_ColorSpace(kNativeColorSpace);
 }
 
@@ -132,7 +131,7 @@ HRESULT CTeloExternalCodec::ResetCodec() { return S_OK; }
 // Either direction is available only while the object is idle.
 HRESULT CTeloExternalCodec::get_IsEncoderAvailable(VARIANT_BOOL* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = m_session.state == kIdle ? VARIANT_TRUE : VARIANT_FALSE;
+  *pVal = m_session.state == ExternalCodecStatus_Idle ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
@@ -220,7 +219,7 @@ void CTeloExternalCodec::AdoptFormat(IUnknown* value) {
     ThrowCodecError(kErrorBadArgument);
   ComPtr<ICodecVideoFormat> format = SharedOrCopied(source);
   source = nullptr;
-  if (Read(format.get(), &IVideoFormat::get_CodecKind) != kExternalCodecKind) ThrowCodecError(kErrorBadArgument);
+  if (Read(format.get(), &IVideoFormat::get_CodecKind) != CodecKind_External) ThrowCodecError(kErrorBadArgument);
   m_format = std::move(format);
   ThrowIfFailed(m_format->put_ColorSpace(kNativeColorSpace));
   ThrowIfFailed(m_transform->put_TargetFormat(m_format.get()));
@@ -233,7 +232,8 @@ HRESULT CTeloExternalCodec::GetAdditionalParam(BSTR, VARIANT*) { return S_OK; }
 
 HRESULT CTeloExternalCodec::get_FramesCount(LONG* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = m_session.state != kIdle ? static_cast<LONG>(static_cast<uint32_t>(m_compressor.FrameCounter())) : 0;
+  const bool running = m_session.state != ExternalCodecStatus_Idle;
+  *pVal = running ? static_cast<LONG>(static_cast<uint32_t>(m_compressor.FrameCounter())) : 0;
   return S_OK;
 }
 

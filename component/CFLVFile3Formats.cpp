@@ -7,7 +7,6 @@
 #include "component/FourCC.h"
 #include "media/MediaClass.h"
 #include "component/ReportHResult.h"
-#include "medialib/backend/Backend.h"
 
 namespace telo::component {
 
@@ -146,7 +145,7 @@ HRESULT CFLVFile3::get_availableVideoFormat(LONG Index, IUnknown** pVal) {
     ComPtr<IVideoFormat> format;
     const HRESULT made = MediaClass(external ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat).Create(format);
     if (FAILED(made) || !format) return ReportHResult(FAILED(made) ? made : E_NOINTERFACE);
-    ThrowIfFailed(format->put_CodecKind(external ? medialib::codeckind::kExternal : medialib::codeckind::kH263));
+    ThrowIfFailed(format->put_CodecKind(external ? CodecKind_External : CodecKind_H263));
     format->put_FourCC(static_cast<LONG>(fourcc));
     return HandOut(format.get(), pVal);
   });

@@ -24,12 +24,6 @@ constexpr int32_t kScriptTag = 18;
 constexpr int32_t kKeyFrame = 1;
 constexpr int32_t kWaveFormatMp3 = 85;
 constexpr double kDefaultFrameRate = 25.0;
-constexpr LONG kDecoderInputKind = 2;
-constexpr LONG kDecodingMode = 20;
-constexpr LONG kCodecStateEncoding = 1;
-constexpr LONG kCodecStateDecoding = 2;
-constexpr LONG kCodecKindH263 = 270;
-constexpr LONG kCodecKindVp6 = 300;
 constexpr LONG kBareWaveHeader = 18;
 
 int32_t SampleRateOf(int32_t soundRate) {
@@ -303,11 +297,11 @@ int32_t CFLVFile3::SetUpVideoDecoding() noexcept {
   m_videoFormat.reset();
   LONG state = 0;
   if (m_videoCodec && SUCCEEDED(m_videoCodec->get_State(&state))) {
-    if (state == kCodecStateDecoding) m_videoCodec->StopDecoding();
-    if (state == kCodecStateEncoding) m_videoCodec->StopEncoding();
+    if (state == VideoCodecState_Decoding) m_videoCodec->StopDecoding();
+    if (state == VideoCodecState_Encoding) m_videoCodec->StopEncoding();
   }
   if (!m_videoCodec) return static_cast<int32_t>(ComponentError::VideoFormatUnsupported);
-  m_videoCodec->put_CodecKind(IsVp6(m_videoFourCC) ? kCodecKindVp6 : kCodecKindH263);
+  m_videoCodec->put_CodecKind(IsVp6(m_videoFourCC) ? CodecKind_Vp6 : CodecKind_H263);
   ComPtr<IUnknown> format;
   if (m_videoCodec->get_Format(format.put()) != S_OK || !format || format.QueryTo(m_videoFormat) != S_OK ||
       !m_videoFormat)
@@ -347,8 +341,9 @@ void CFLVFile3::SetUpAudioDecoding() {
 // Failures pass: a stream the decoder does not take delivers no sound but still opens.
 void CFLVFile3::ConfigureAudioDecoder(const PcmDescription& input) noexcept {
   if (!m_audioCodec) return;
-  if (SUCCEEDED(m_audioCodec->SetInputFormat(input.sampleRate, input.channels, input.bitsPerSample, kDecoderInputKind)))
-    m_audioCodec->put_Mode(kDecodingMode);
+  if (SUCCEEDED(m_audioCodec->SetInputFormat(input.sampleRate, input.channels, input.bitsPerSample,
+                                             AudioInput_HeaderInFront)))
+    m_audioCodec->put_Mode(AudioMode_Decoding);
 }
 
 // Decodes from the first tag until a chunk carries samples, and takes the PCM format the

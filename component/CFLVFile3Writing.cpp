@@ -33,9 +33,6 @@ constexpr int32_t kInvalidArgument = 8;
 constexpr int32_t kIndexOutOfRange = 10;
 
 constexpr int32_t kStatusWriting = 2;
-constexpr LONG kCompressedVideoMediaType = 202;
-constexpr LONG kAudioEncodingMode = 1000;
-constexpr LONG kAudioFinishingMode = 1001;
 constexpr int32_t kVp6CodecId = 4;
 constexpr int32_t kH263CodecId = 2;
 
@@ -164,7 +161,7 @@ void CFLVFile3::StartVideoEncoder() {
 void CFLVFile3::StartAudioEncoder() {
   if (!m_audioCodec) throw WriteError(kAudioFormatUnsupported);
   ThrowIfFailed(m_audioCodec->put_TargetFormat(m_audioFormat.get()));
-  ThrowIfFailed(m_audioCodec->put_Mode(kAudioEncodingMode));
+  ThrowIfFailed(m_audioCodec->put_Mode(AudioMode_Encoding));
 }
 
 bool CFLVFile3::WritesVp6() const noexcept { return IsVp6(m_videoFourCC); }
@@ -224,7 +221,7 @@ int32_t CFLVFile3::WriteVideoFrame(IUnknown& video) noexcept {
     ThrowIfFailed(frame->get_TimeStamp(&times.time));
     ThrowIfFailed(frame->get_Duration(&times.duration));
     times.discontinuity = discontinuity != 0;
-    const bool written = mediaType == kCompressedVideoMediaType ? WriteCompressedFrame(*frame.get(), times.duration)
+    const bool written = mediaType == MediaType_CompressedVideo ? WriteCompressedFrame(*frame.get(), times.duration)
                                                                 : WriteUncompressedFrame(*frame.get(), times);
     m_videoDuration = m_videoCurrentTime;
     m_videoFrameCount = m_videoReadIndex;
@@ -346,7 +343,7 @@ int32_t CFLVFile3::WriteAudioObject(IUnknown& audio) noexcept {
 // refuses it and nothing changes.
 int32_t CFLVFile3::FinishAudio() noexcept {
   if (m_status != kStatusWriting || m_audioTracksCount < 1 || !m_audioCodec) return 0;
-  if (FAILED(m_audioCodec->put_Mode(kAudioFinishingMode))) return 0;
+  if (FAILED(m_audioCodec->put_Mode(AudioMode_Finishing))) return 0;
   try {
     const PcmDescription pcm{m_sampleRate > 0 ? m_sampleRate : 44100, m_channels == 1 ? 1 : 2,
                              m_bitsPerSample == 8 ? 8 : 16, 0};

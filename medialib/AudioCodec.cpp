@@ -15,8 +15,6 @@
 namespace telo::medialib {
 namespace {
 
-constexpr LONG kHeaderInFront = 2;  // SetInputFormat's one kind
-
 struct SoundBuffer {
   DataBuffer buffer;
   WaveFormat header;
@@ -98,18 +96,19 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
   }
 
   HRESULT STDMETHODCALLTYPE put_Mode(LONG mode) override {
-    if (mode == audiomode::kFinishing) {
-      if (m_mode != audiomode::kEncoding && m_mode != audiomode::kFinishing) return E_UNEXPECTED;
+    if (mode == AudioMode_Finishing) {
+      if (m_mode != AudioMode_Encoding && m_mode != AudioMode_Finishing) return E_UNEXPECTED;
       m_mode = mode;
       return S_OK;
     }
-    if (mode != audiomode::kDecoding && mode != audiomode::kEncoding) return E_INVALIDARG;
-    if (mode != m_mode && !(mode == audiomode::kEncoding && m_mode == audiomode::kFinishing)) DropCodecs();
+    if (mode != AudioMode_Decoding && mode != AudioMode_Encoding) return E_INVALIDARG;
+    if (mode != m_mode && !(mode == AudioMode_Encoding && m_mode == AudioMode_Finishing)) DropCodecs();
     m_mode = mode;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetInputFormat(LONG rate, LONG channels, LONG bits, LONG kind) override {
-    if (kind != kHeaderInFront || rate < 0 || channels < 0 || channels > 0xFFFF || bits < 0) return E_INVALIDARG;
+    if (kind != AudioInput_HeaderInFront || rate < 0 || channels < 0 || channels > 0xFFFF || bits < 0)
+      return E_INVALIDARG;
     m_input = AudioDecoderSettings{0, rate, channels, bits, 0};
     m_decoder.reset();
     return S_OK;
@@ -138,9 +137,9 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
     try {
       SoundBuffer buffer;
       TELO_RETURN_IF_FAILED(ReadSoundBuffer(input, &buffer));
-      if (m_mode == audiomode::kDecoding) return Decode(buffer, output);
-      if (m_mode == audiomode::kEncoding) return Encode(buffer, output, false);
-      if (m_mode == audiomode::kFinishing) return Finish(buffer, output);
+      if (m_mode == AudioMode_Decoding) return Decode(buffer, output);
+      if (m_mode == AudioMode_Encoding) return Encode(buffer, output, false);
+      if (m_mode == AudioMode_Finishing) return Finish(buffer, output);
       return E_UNEXPECTED;
     } catch (...) {
       return CurrentExceptionToHResult();
@@ -151,9 +150,9 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
     if (!format) return E_POINTER;
     *format = nullptr;
     AudioOutputValues values;
-    if (m_mode == audiomode::kDecoding) {
+    if (m_mode == AudioMode_Decoding) {
       values = {m_pcm.sampleRate, m_decoder ? m_decoder->DataRate() : 0, m_pcm.channels, m_pcm.bitsPerSample};
-    } else if ((m_mode == audiomode::kEncoding || m_mode == audiomode::kFinishing) && m_hasTarget) {
+    } else if ((m_mode == AudioMode_Encoding || m_mode == AudioMode_Finishing) && m_hasTarget) {
       values = {m_target.sampleRate, m_target.bitRate, m_target.channels, 0};
     }
     return CreateAudioOutputFormat(values, format);
@@ -206,7 +205,7 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
   HRESULT Finish(const SoundBuffer& input, IUnknown** output) {
     const HRESULT hr = Encode(input, output, true);
     m_encoder.reset();
-    m_mode = audiomode::kEncoding;
+    m_mode = AudioMode_Encoding;
     return hr;
   }
 

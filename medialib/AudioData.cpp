@@ -7,7 +7,7 @@ namespace {
 
 class AudioData : public MediaDataImpl<IAudioData> {
  public:
-  explicit AudioData(IUnknown* controller) noexcept : MediaDataImpl(controller, kAudioMediaType) {}
+  explicit AudioData(IUnknown* controller) noexcept : MediaDataImpl(controller, MediaType_Audio) {}
 
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IAudioData) return static_cast<IAudioData*>(this);

@@ -8,7 +8,7 @@ namespace {
 class CompressedVideoFrame : public MediaDataImpl<ICompressedVideoFrame> {
  public:
   explicit CompressedVideoFrame(IUnknown* controller) noexcept
-      : MediaDataImpl(controller, kCompressedVideoMediaType) {}
+      : MediaDataImpl(controller, MediaType_CompressedVideo) {}
 
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_ICompressedVideoFrame) return static_cast<ICompressedVideoFrame*>(this);

@@ -8,7 +8,7 @@ namespace {
 class UncompressedVideoFrame : public MediaDataImpl<IUncompressedVideoFrame> {
  public:
   explicit UncompressedVideoFrame(IUnknown* controller) noexcept
-      : MediaDataImpl(controller, kUncompressedVideoMediaType) {}
+      : MediaDataImpl(controller, MediaType_UncompressedVideo) {}
 
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IUncompressedVideoFrame) return static_cast<IUncompressedVideoFrame*>(this);

@@ -15,7 +15,7 @@ namespace telo::medialib {
 namespace {
 
 bool KnownCodecKind(LONG kind) {
-  return kind == codeckind::kExternal || kind == codeckind::kH263 || kind == codeckind::kVp6;
+  return kind == CodecKind_External || kind == CodecKind_H263 || kind == CodecKind_Vp6;
 }
 
 // The values a format from elsewhere shows through its interface.
@@ -65,7 +65,7 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
   HRESULT FinalConstruct() {
     TELO_RETURN_IF_FAILED(CreateVideoFormat(IID_IVideoFormat, m_format.put_void()));
     TELO_RETURN_IF_FAILED(m_format->SetDefaults());
-    TELO_RETURN_IF_FAILED(m_format->put_CodecKind(codeckind::kH263));
+    TELO_RETURN_IF_FAILED(m_format->put_CodecKind(CodecKind_H263));
     TELO_RETURN_IF_FAILED(CreateVideoFrameTransform(IID_IVideoFrameTransform, m_transform.put_void()));
     // Both objects are this library's, so their fields are at hand for their lifetime.
     ObjectState format, transform;
@@ -95,11 +95,11 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
   HRESULT STDMETHODCALLTYPE StartDecoding() override {
     Stop();
     TELO_RETURN_IF_FAILED(MakeDecoder(m_fields->fourCC));
-    m_state = videostate::kDecoding;
+    m_state = VideoCodecState_Decoding;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE StopDecoding() override {
-    if (m_state == videostate::kDecoding) Stop();
+    if (m_state == VideoCodecState_Decoding) Stop();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE StartEncoding() override {
@@ -112,11 +112,11 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
     if (!encoder) return E_UNEXPECTED;
     m_encoder = std::move(encoder);
     m_framesToKey = 0;
-    m_state = videostate::kEncoding;
+    m_state = VideoCodecState_Encoding;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE StopEncoding() override {
-    if (m_state == videostate::kEncoding) Stop();
+    if (m_state == VideoCodecState_Encoding) Stop();
     return S_OK;
   }
 
@@ -125,8 +125,8 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
     if (mode != 0 && mode != 1) return E_INVALIDARG;
     m_ready = nullptr;
     try {
-      if (m_state == videostate::kDecoding) return Decode(frame);
-      if (m_state == videostate::kEncoding) return Encode(frame, mode == 1);
+      if (m_state == VideoCodecState_Decoding) return Decode(frame);
+      if (m_state == VideoCodecState_Encoding) return Encode(frame, mode == 1);
       return E_UNEXPECTED;
     } catch (...) {
       return CurrentExceptionToHResult();
@@ -162,7 +162,7 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
     m_decoder.reset();
     m_encoder.reset();
     m_ready = nullptr;
-    m_state = videostate::kIdle;
+    m_state = VideoCodecState_Idle;
   }
 
   HRESULT MakeDecoder(LONG fourCC) {
@@ -211,7 +211,7 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
   HRESULT Encode(IUnknown* frame, bool forceKeyFrame) {
     FrameView view;
     TELO_RETURN_IF_FAILED(ViewFrame(frame, &view));
-    const ConversionTarget target{colorspace::kI420, m_fields->width, m_fields->height};
+    const ConversionTarget target{ColorSpace_I420, m_fields->width, m_fields->height};
     PictureView input = view.picture;
     Picture converted;
     if (!Matches(target, input)) {
@@ -228,7 +228,7 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
     return S_OK;
   }
 
-  LONG m_state = videostate::kIdle;
+  LONG m_state = VideoCodecState_Idle;
   ComPtr<IVideoFormat> m_format;
   ComPtr<IVideoFrameTransform> m_transform;
   VideoFormatFields* m_fields = nullptr;  // m_format's

@@ -10,7 +10,7 @@ namespace {
 
 bool KnownTarget(LONG colorSpace) {
   PictureShape shape;
-  return colorSpace == colorspace::kNone || ShapeOf(colorSpace, 1, 1, &shape);
+  return colorSpace == ColorSpace_None || ShapeOf(colorSpace, 1, 1, &shape);
 }
 
 class VideoFrameTransform : public server::ObjectRoot,

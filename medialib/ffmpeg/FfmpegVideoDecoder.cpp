@@ -23,8 +23,8 @@ AVCodecID CodecFor(const VideoDecoderSettings& settings) {
     default: ThrowHResult(E_NOTIMPL);
   }
   // Without a FourCC the codec kind decides.
-  if (settings.codecKind == codeckind::kH263) return AV_CODEC_ID_FLV1;
-  if (settings.codecKind == codeckind::kVp6) return AV_CODEC_ID_VP6F;
+  if (settings.codecKind == CodecKind_H263) return AV_CODEC_ID_FLV1;
+  if (settings.codecKind == CodecKind_Vp6) return AV_CODEC_ID_VP6F;
   ThrowHResult(E_NOTIMPL);
 }
 
@@ -98,7 +98,7 @@ void FfmpegVideoDecoder::CopyOut(Picture* picture) {
   const AVFrame& frame = AsYuv420p();
   if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPictureSide || frame.height > kMaxPictureSide)
     ThrowHResult(E_FAIL);
-  LayOut(colorspace::kI420, frame.width, frame.height, picture);
+  LayOut(ColorSpace_I420, frame.width, frame.height, picture);
   for (int plane = 0; plane < 3; ++plane) {
     const int width = plane == 0 ? frame.width : ChromaSide(frame.width);
     const int height = plane == 0 ? frame.height : ChromaSide(frame.height);

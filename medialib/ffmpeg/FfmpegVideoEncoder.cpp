@@ -68,7 +68,7 @@ HRESULT FfmpegVideoEncoder::Encode(const PictureView& picture, bool forceKeyFram
   *ready = false;
   const int width = m_context->width;
   const int height = m_context->height;
-  if (picture.colorSpace != colorspace::kI420 || picture.width != width || picture.height != height ||
+  if (picture.colorSpace != ColorSpace_I420 || picture.width != width || picture.height != height ||
       picture.planeCount < 3 || !PlaneFits(picture, 0, width) || !PlaneFits(picture, 1, ChromaSide(width)) ||
       !PlaneFits(picture, 2, ChromaSide(width)))
     return E_INVALIDARG;

@@ -118,7 +118,7 @@ ComPtr<IUncompressedVideoFrame> ExternalCodecTest::Picture(LONG width, LONG heig
   auto picture = MakeLibraryObject<IUncompressedVideoFrame>(CLSID_UncompressedVideoFrame, IID_IUncompressedVideoFrame);
   if (!picture) return picture;
   const LONG bytes = 3 * width * height;
-  EXPECT_EQ(picture->put_ColorSpace(0x200), S_OK);
+  EXPECT_EQ(picture->put_ColorSpace(ColorSpace_Bgr24), S_OK);
   EXPECT_EQ(picture->put_Width(width), S_OK);
   EXPECT_EQ(picture->put_Height(height), S_OK);
   EXPECT_EQ(picture->AllocateBuffer(bytes), S_OK);

@@ -45,7 +45,7 @@ struct FormatValues {
   LONG bitRate = 800000;
   LONG keyFrameInterval = 12;
   LONG quality = 7500;
-  LONG codecKind = 0;
+  LONG codecKind = CodecKind_External;
 };
 
 // The put-only fields of a library object.

@@ -138,9 +138,9 @@ struct MediaDataCase {
 
 const std::vector<MediaDataCase>& MediaDataCases() {
   static const std::vector<MediaDataCase> cases = {
-      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame, 202},
-      {"UncompressedVideoFrame", &CLSID_UncompressedVideoFrame, 201},
-      {"AudioData", &CLSID_AudioData, 100},
+      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame, MediaType_CompressedVideo},
+      {"UncompressedVideoFrame", &CLSID_UncompressedVideoFrame, MediaType_UncompressedVideo},
+      {"AudioData", &CLSID_AudioData, MediaType_Audio},
   };
   return cases;
 }
@@ -483,8 +483,8 @@ TEST_F(MediaObjectTest, VideoFormatFieldsRoundTrip) {
                         {&IVideoFormat::put_BitRate, &IVideoFormat::get_BitRate, 500000},
                         {&IVideoFormat::put_Width, &IVideoFormat::get_Width, 640},
                         {&IVideoFormat::put_Height, &IVideoFormat::get_Height, 480},
-                        {&IVideoFormat::put_ColorSpace, &IVideoFormat::get_ColorSpace, 512},
-                        {&IVideoFormat::put_CodecKind, &IVideoFormat::get_CodecKind, 270}};
+                        {&IVideoFormat::put_ColorSpace, &IVideoFormat::get_ColorSpace, ColorSpace_Bgr24},
+                        {&IVideoFormat::put_CodecKind, &IVideoFormat::get_CodecKind, CodecKind_H263}};
     for (const auto& f : fields) {
       LONG read = -1;
       ASSERT_EQ((format.get()->*f.put)(f.value), S_OK);
