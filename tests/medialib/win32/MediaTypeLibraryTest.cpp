@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../ServerModule.h"
 #include "TeloMedia.h"
 #include "platform/Resources.h"
+#include "platform/Text.h"
 #include "support/win32/TypeLibraryEnum.h"
 
 namespace telo::test {
@@ -132,7 +132,7 @@ const std::vector<InterfaceCase>& Interfaces() {
   return cases;
 }
 
-std::string Text(BSTR s) { return s ? Narrow(WString(s, SysStringLen(s))) : std::string(); }
+std::string Text(BSTR s) { return WideToAnsi(s, SysStringLen(s)); }
 
 std::string TypeText(ITypeInfo* info, const TYPEDESC& t) {
   switch (t.vt) {
@@ -159,7 +159,8 @@ class MediaTypeLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    ASSERT_EQ(LoadTypeLibEx(TELO_WIDEN(TELO_MEDIA_TYPE_LIBRARY), REGKIND_NONE, m_library.put()), S_OK);
+    const OleString path = AnsiToWide(TELO_MEDIA_TYPE_LIBRARY, sizeof(TELO_MEDIA_TYPE_LIBRARY) - 1);
+    ASSERT_EQ(LoadTypeLibEx(path.c_str(), REGKIND_NONE, m_library.put()), S_OK);
   }
   void TearDown() override {
     m_library = nullptr;

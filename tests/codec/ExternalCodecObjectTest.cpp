@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ExternalCodecFixture.h"
-#include "ExternalCodecMediaClasses.h"
-#include "ExternalCodecStateFormat.h"
+#include "MediaClasses.h"
+#include "StateFormat.h"
 #include "codec/CTeloExternalCodec.h"
 #include "medialib/MediaLib.h"
 
@@ -44,6 +44,33 @@ TEST_F(ExternalCodecObjectTest, CreationFailsWithErrorTwoWithoutTheTransformOrTh
                              2));
     EXPECT_FALSE(codec);
   }
+}
+
+TEST_F(ExternalCodecObjectTest, IdleCodecReportsItsFixedProperties) {
+  LONG value = -7;
+  EXPECT_EQ(m_codec->put_CodecType(5), S_OK);
+  EXPECT_EQ(m_codec->get_CodecType(&value), S_OK);
+  EXPECT_EQ(value, 0) << "CodecType ignores puts";
+  EXPECT_EQ(m_codec->get_NativeColorSpace(&value), S_OK);
+  EXPECT_EQ(value, ColorSpace_Bgr24);
+  value = -7;
+  EXPECT_EQ(m_codec->get_FrameType(&value), S_OK);
+  EXPECT_EQ(value, 0);
+  VARIANT_BOOL available = 0;
+  EXPECT_EQ(m_codec->get_IsEncoderAvailable(&available), S_OK);
+  EXPECT_EQ(available, VARIANT_TRUE);
+  available = 0;
+  EXPECT_EQ(m_codec->get_IsDecoderAvailable(&available), S_OK);
+  EXPECT_EQ(available, VARIANT_TRUE);
+  EXPECT_EQ(m_codec->ResetCodec(), S_OK);
+  EXPECT_EQ(m_codec->get_Status(nullptr), E_POINTER);
+
+  UniqueVariant param = UniqueVariant::Int(42);
+  EXPECT_EQ(m_codec->SetAdditionalParam(nullptr, param.get()), S_OK);
+  VARIANT untouched = param.get();
+  EXPECT_EQ(m_codec->GetAdditionalParam(nullptr, &untouched), S_OK);
+  EXPECT_EQ(untouched.vt, VT_I4);
+  EXPECT_EQ(untouched.lVal, 42);
 }
 
 // The caller's own object is kept, not copied: the codec's colour space lands on it.

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ExternalCodecFixture.h"
-#include "ExternalCodecMediaClasses.h"
+#include "MediaClasses.h"
 #include "support/AviFrames.h"
 #include "support/TempFile.h"
 

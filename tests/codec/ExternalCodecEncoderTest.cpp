@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ExternalCodecFixture.h"
-#include "ExternalCodecStateFormat.h"
+#include "StateFormat.h"
 
 namespace telo::test {
 namespace {
