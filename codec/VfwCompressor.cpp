@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "codec/CodecError.h"
+#include "codec/CodecErrors.h"
 #include "codec/MediaCalls.h"
 #include "codec/VfwFormats.h"
 

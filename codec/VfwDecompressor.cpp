@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "codec/CodecError.h"
+#include "codec/CodecErrors.h"
 #include "codec/MediaCalls.h"
 #include "codec/ReadOnlyCopy.h"
 #include "codec/VfwFormats.h"
