@@ -35,17 +35,6 @@ void CopyPlane(const uint8_t* from, int fromStride, int width, int height, uint8
 
 }  // namespace
 
-HRESULT FfmpegVideoDecoder::Create(const VideoDecoderSettings& settings, std::unique_ptr<VideoDecoder>* out) noexcept {
-  if (!out) return E_POINTER;
-  out->reset();
-  try {
-    *out = std::make_unique<FfmpegVideoDecoder>(settings);
-    return S_OK;
-  } catch (...) {
-    return CurrentExceptionToHResult();
-  }
-}
-
 FfmpegVideoDecoder::FfmpegVideoDecoder(const VideoDecoderSettings& settings) {
   if (settings.width < 0 || settings.height < 0 || settings.width > kMaxPictureSide ||
       settings.height > kMaxPictureSide)

@@ -20,17 +20,6 @@ bool PlaneFits(const PictureView& picture, int plane, int width) {
 
 }  // namespace
 
-HRESULT FfmpegVideoEncoder::Create(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) noexcept {
-  if (!out) return E_POINTER;
-  out->reset();
-  try {
-    *out = std::make_unique<FfmpegVideoEncoder>(settings);
-    return S_OK;
-  } catch (...) {
-    return CurrentExceptionToHResult();
-  }
-}
-
 FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoEncoderSettings& settings) {
   const AVRational rate = FrameRateAsRational(settings.frameRate);
   if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxPictureSide ||
