@@ -5,8 +5,10 @@
 namespace telo::medialib {
 namespace {
 
-class AudioData : public MediaDataImpl<IAudioData> {
+class AudioData : public MediaDataImpl<AudioData, IAudioData> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.AudioData.1");
+
   explicit AudioData(IUnknown* controller) noexcept : MediaDataImpl(controller, MediaType_Audio) {}
 
   void* InterfaceFor(REFIID iid) noexcept {

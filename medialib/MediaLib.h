@@ -81,6 +81,13 @@
 //
 // Uncompressed frames handed to the codec and the transform must be this library's: their
 // put-only fields are read through its private interface (E_NOINTERFACE otherwise).
+//
+// Failures: every member that fails leaves an error object on the calling thread, with the
+// class's ProgID as source ("TeloMedia.<Class>.1"; the audio codec's output formats speak
+// for TeloMedia.AudioCodec.1), the identifier of the interface declaring the member, and a
+// description "<member> failed: <what the HRESULT means> (0x...)". Each class answers
+// ISupportErrorInfo: S_OK for its own interfaces but IDispatch. Successes leave the
+// thread's error object as it was.
 #pragma once
 
 #include "TeloMedia.h"

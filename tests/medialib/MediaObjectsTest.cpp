@@ -58,17 +58,22 @@ struct InterfaceCase {
 
 const std::vector<InterfaceCase>& InterfaceCases() {
   static const std::vector<InterfaceCase> cases = {
-      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame, {&IID_IDispatch, &IID_IMediaData, &IID_ICompressedVideoFrame}},
+      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_ICompressedVideoFrame}},
       {"UncompressedVideoFrame", &CLSID_UncompressedVideoFrame,
-       {&IID_IDispatch, &IID_IMediaData, &IID_IUncompressedVideoFrame}},
-      {"AudioData", &CLSID_AudioData, {&IID_IDispatch, &IID_IMediaData, &IID_IAudioData}},
-      {"VideoFormat", &CLSID_VideoFormat, {&IID_IDispatch, &IID_IMediaFormat, &IID_IVideoFormat}},
-      {"H263VideoFormat", &CLSID_H263VideoFormat, {&IID_IDispatch, &IID_IMediaFormat, &IID_IVideoFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_IUncompressedVideoFrame}},
+      {"AudioData", &CLSID_AudioData, {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_IAudioData}},
+      {"VideoFormat", &CLSID_VideoFormat,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IVideoFormat}},
+      {"H263VideoFormat", &CLSID_H263VideoFormat,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IVideoFormat}},
       {"CodecVideoFormat", &CLSID_CodecVideoFormat,
-       {&IID_IDispatch, &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat, &IID_ICodecVideoFormatAlt}},
-      {"AudioFormat", &CLSID_AudioFormat, {&IID_IDispatch, &IID_IMediaFormat, &IID_IAudioFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat,
+        &IID_ICodecVideoFormatAlt}},
+      {"AudioFormat", &CLSID_AudioFormat,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat}},
       {"Mp3AudioFormat", &CLSID_Mp3AudioFormat,
-       {&IID_IDispatch, &IID_IMediaFormat, &IID_IAudioFormat, &IID_IMp3AudioFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat, &IID_IMp3AudioFormat}},
   };
   return cases;
 }
@@ -79,7 +84,7 @@ const std::vector<const IID*>& AllInterfaces() {
       &IID_IDispatch, &IID_IMediaData, &IID_ICompressedVideoFrame, &IID_IUncompressedVideoFrame, &IID_IAudioData,
       &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat, &IID_ICodecVideoFormatAlt, &IID_IAudioFormat,
       &IID_IMp3AudioFormat, &IID_IAudioOutputFormat, &IID_IVideoCodec, &IID_IAudioCodec, &IID_IVideoFrameTransform,
-      &IID_IClassFactory, &IID_IConnectionPointContainer};
+      &IID_ISupportErrorInfo, &IID_IClassFactory, &IID_IConnectionPointContainer};
   return all;
 }
 
