@@ -97,7 +97,7 @@ TEST_F(HostileHost, TimesOutOfAnyRangeLeaveTheObjectReadable) {
   ASSERT_EQ(file->OpenFile(path.get()), S_OK);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
-  const auto answered = [](HRESULT hr) { return hr == S_OK || IsTableHResult(hr); };
+  const auto answered = [](HRESULT hr) { return hr == S_OK || reliability::IsTableError(hr); };
   for (double t : {nan, infinity, -infinity, 1e300, -1e300, 4.3e9, -4.3e9, 1e12}) {
     SCOPED_TRACE(t);
     EXPECT_PRED1(answered, file->Seek(t));

@@ -4,6 +4,7 @@
 
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "support/Expected.h"
 
 namespace telo::reliability {
 
@@ -99,6 +100,8 @@ class Reader {
 };
 
 }  // namespace
+
+bool IsTableError(HRESULT hr) { return test::IsTableHResult(hr); }
 
 ReadOutcome ReadEverything(IFLVFile3& file, const std::string& path, uint64_t fileBytes) {
   Reader reader(file, fileBytes);

@@ -21,6 +21,9 @@ struct ReadOutcome {
   LONG statusAfterClose = -1;
 };
 
+// The results CFLVFile3's error table can give.
+bool IsTableError(HRESULT hr);
+
 // fileBytes bounds the loops: a file holds at most one tag per 15 bytes.
 ReadOutcome ReadEverything(IFLVFile3& file, const std::string& path, uint64_t fileBytes);
 

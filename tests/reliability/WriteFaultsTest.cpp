@@ -30,7 +30,7 @@ class WriteFaults : public WritingFixture {
   // and writes a good file next.
   void ExpectClosedAndReusable() {
     const HRESULT closed = file->CloseFile();
-    EXPECT_TRUE(closed == S_OK || IsTableHResult(closed)) << std::hex << closed;
+    EXPECT_TRUE(closed == S_OK || reliability::IsTableError(closed)) << std::hex << closed;
     EXPECT_EQ(StatusOf(file.get()), 0);
     TempFile next("next.flv");
     ChooseVideo(25.0);
