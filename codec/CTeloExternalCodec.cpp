@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "codec/CodecError.h"
+#include "codec/CodecErrors.h"
 #include "codec/MediaCalls.h"
 #include "server/ErrorReporting.h"
 #include "server/TypeInfo.h"
@@ -10,16 +10,20 @@
 namespace telo::codec {
 namespace {
 
-constexpr LONG kNativeColorSpace = 0x200;  // the 24-bit frames the encoder compresses
-constexpr LONG kExternalCodecKind = 0;     // the only kind of format the object takes
+constexpr LONG kNativeColorSpace = ColorSpace_Bgr24;  // the 24-bit frames the encoder compresses
 
-// The edge of the codec operations: error numbers and the media library's own failures
-// alike leave an error object naming the class.
-HRESULT ReportFailure() noexcept {
+// The class's one failure edge, as WIL's CATCH_RETURN and C++/WinRT's to_hresult: runs an
+// operation's body and turns whatever it raises into the HRESULT and the error object naming
+// the class. A codec error is reported by its number; the media library's failures keep
+// their own HRESULT, described as error 2's string.
+template <typename Body>
+HRESULT CatchAndReport(Body&& body) noexcept {
   try {
-    throw;
-  } catch (const CodecError& e) {
-    return server::ReportCodecError(e.Number());
+    body();
+    return S_OK;
+  } catch (const HResultError& e) {
+    if (e.Row() != 0) return server::ReportCodecError(e.Row());
+    return server::SetComErrorInfo(CLSID_CTeloExternalCodec, static_cast<UINT>(kErrorNoObject), GUID_NULL, e.Code());
   } catch (...) {
     return server::SetComErrorInfo(CLSID_CTeloExternalCodec, static_cast<UINT>(kErrorNoObject), GUID_NULL,
                                    CurrentExceptionToHResult());
@@ -55,14 +59,16 @@ void* CTeloExternalCodec::InterfaceFor(REFIID iid) noexcept {
 }
 
 HRESULT CTeloExternalCodec::FinalConstruct() noexcept {
-  MediaClass(CLSID_VideoFrameTransform).Create(m_transform);
-  if (!m_transform) return server::ReportCodecError(kErrorNoObject);
-  if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormat,
-                              m_format.put_void())) ||
-      !m_format)
-    return server::ReportCodecError(kErrorNoObject);
-  TELO_RETURN_IF_FAILED(m_format->put_CodecKind(kExternalCodecKind));
-  return m_format->put_ColorSpace(kNativeColorSpace);
+  return CatchAndReport([&] {
+    MediaClass(CLSID_VideoFrameTransform).Create(m_transform);
+    if (!m_transform) ThrowCodecError(kErrorNoObject);
+    if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormat,
+                                m_format.put_void())) ||
+        !m_format)
+      ThrowCodecError(kErrorNoObject);
+    ThrowIfFailed(m_format->put_CodecKind(CodecKind_External));
+    ThrowIfFailed(m_format->put_ColorSpace(kNativeColorSpace));
+  });
 }
 
 void CTeloExternalCodec::FinalRelease() noexcept {
@@ -132,33 +138,25 @@ HRESULT CTeloExternalCodec::ResetCodec() { return S_OK; }
 // Either direction is available only while the object is idle.
 HRESULT CTeloExternalCodec::get_IsEncoderAvailable(VARIANT_BOOL* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = m_session.state == kIdle ? VARIANT_TRUE : VARIANT_FALSE;
+  *pVal = m_session.state == ExternalCodecStatus_Idle ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
 HRESULT CTeloExternalCodec::get_IsDecoderAvailable(VARIANT_BOOL* pVal) { return get_IsEncoderAvailable(pVal); }
 
 HRESULT CTeloExternalCodec::StartEncoder() {
-  try {
-    m_compressor.Start(m_session, m_format.get());
-    return S_OK;
-  } catch (...) {
-    return ReportFailure();
-  }
+  return CatchAndReport([&] { m_compressor.Start(m_session, m_format.get()); });
 }
 
 // While not encoding there is no result, and no failure either.
 HRESULT CTeloExternalCodec::EncodeFrame(LONG, IUnknown* pVideo, IUnknown** pCompressed) {
-  if (!pCompressed) return server::ReportCodecError(kErrorBadArgument);
-  *pCompressed = nullptr;
-  try {
+  return CatchAndReport([&] {
+    if (!pCompressed) ThrowCodecError(kErrorBadArgument);
+    *pCompressed = nullptr;
     const ComPtr<ICompressedVideoFrame> result =
         m_compressor.Compress(m_session, m_format.get(), m_transform.get(), pVideo);
     if (result) ThrowIfFailed(HandOut(result, pCompressed));
-    return S_OK;
-  } catch (...) {
-    return ReportFailure();
-  }
+  });
 }
 
 HRESULT CTeloExternalCodec::StopEncoder() {
@@ -167,24 +165,16 @@ HRESULT CTeloExternalCodec::StopEncoder() {
 }
 
 HRESULT CTeloExternalCodec::StartDecoder() {
-  try {
-    m_decompressor.Start(m_session, m_format.get());
-    return S_OK;
-  } catch (...) {
-    return ReportFailure();
-  }
+  return CatchAndReport([&] { m_decompressor.Start(m_session, m_format.get()); });
 }
 
 HRESULT CTeloExternalCodec::DecodeFrame(LONG, IUnknown* pCompressed, IUnknown** pVideo) {
-  if (!pVideo) return server::ReportCodecError(kErrorBadArgument);
-  *pVideo = nullptr;
-  try {
+  return CatchAndReport([&] {
+    if (!pVideo) ThrowCodecError(kErrorBadArgument);
+    *pVideo = nullptr;
     const ComPtr<IUncompressedVideoFrame> picture = m_decompressor.Decompress(m_session, m_format.get(), pCompressed);
     ThrowIfFailed(HandOut(picture, pVideo));
-    return S_OK;
-  } catch (...) {
-    return ReportFailure();
-  }
+  });
 }
 
 HRESULT CTeloExternalCodec::StopDecoder() {
@@ -194,22 +184,17 @@ HRESULT CTeloExternalCodec::StopDecoder() {
 
 // A copy the caller owns: changing it leaves the codec's format alone.
 HRESULT CTeloExternalCodec::get_videoFormat(IUnknown** pVal) {
-  if (pVal) *pVal = nullptr;
-  if (!pVal || !m_format) return server::ReportCodecError(kErrorBadArgument);
-  ComPtr<IMediaFormat> copy;
-  if (FAILED(m_format->Clone(copy.put())) || !copy) return server::ReportCodecError(kErrorNoObject);
-  const HRESULT hr = HandOut(copy, pVal);
-  return SUCCEEDED(hr) ? S_OK : server::ReportCodecError(kErrorNoObject);
+  return CatchAndReport([&] {
+    if (pVal) *pVal = nullptr;
+    if (!pVal || !m_format) ThrowCodecError(kErrorBadArgument);
+    ComPtr<IMediaFormat> copy;
+    if (FAILED(m_format->Clone(copy.put())) || !copy || FAILED(HandOut(copy, pVal))) ThrowCodecError(kErrorNoObject);
+  });
 }
 
 // The new format takes effect at the next start, whatever the object is doing now.
 HRESULT CTeloExternalCodec::put_videoFormat(IUnknown* value) {
-  try {
-    AdoptFormat(value);
-    return S_OK;
-  } catch (...) {
-    return ReportFailure();
-  }
+  return CatchAndReport([&] { AdoptFormat(value); });
 }
 
 // Normally the caller's own object is kept and shared, so the colour space put on it
@@ -220,7 +205,7 @@ void CTeloExternalCodec::AdoptFormat(IUnknown* value) {
     ThrowCodecError(kErrorBadArgument);
   ComPtr<ICodecVideoFormat> format = SharedOrCopied(source);
   source = nullptr;
-  if (Read(format.get(), &IVideoFormat::get_CodecKind) != kExternalCodecKind) ThrowCodecError(kErrorBadArgument);
+  if (Read(format.get(), &IVideoFormat::get_CodecKind) != CodecKind_External) ThrowCodecError(kErrorBadArgument);
   m_format = std::move(format);
   ThrowIfFailed(m_format->put_ColorSpace(kNativeColorSpace));
   ThrowIfFailed(m_transform->put_TargetFormat(m_format.get()));
@@ -233,7 +218,8 @@ HRESULT CTeloExternalCodec::GetAdditionalParam(BSTR, VARIANT*) { return S_OK; }
 
 HRESULT CTeloExternalCodec::get_FramesCount(LONG* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = m_session.state != kIdle ? static_cast<LONG>(static_cast<uint32_t>(m_compressor.FrameCounter())) : 0;
+  const bool running = m_session.state != ExternalCodecStatus_Idle;
+  *pVal = running ? static_cast<LONG>(static_cast<uint32_t>(m_compressor.FrameCounter())) : 0;
   return S_OK;
 }
 

@@ -1,17 +1,17 @@
 // What compressing and decompressing share in one external codec object: the one open
-// codec handle, the state it was started in, the uncompressed header and the codec's
-// format block. Either direction's stop closes the handle, whichever direction opened it.
+// codec handle, the state it was started in (Status, TeloFLVFile3.h's TeloExternalCodecStatus),
+// the uncompressed header and the codec's format block. Either direction's stop closes the
+// handle, whichever direction opened it.
 #pragma once
 
+#include "TeloFLVFile3.h"
 #include "platform/Resources.h"
 #include "platform/win.h"
 
 namespace telo::codec {
 
-enum CodecState : LONG { kIdle = 0, kDecoding = 1, kEncoding = 2 };
-
 struct CodecSession {
-  LONG state = kIdle;
+  LONG state = ExternalCodecStatus_Idle;
   UniqueHic hic;
   BITMAPINFOHEADER dib{};  // encoding: the uncompressed input; decoding: the uncompressed output
   HeapBlock codecFormat;   // encoding: the output format the codec reported; decoding: the input header

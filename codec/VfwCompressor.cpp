@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "codec/CodecError.h"
+#include "codec/CodecErrors.h"
 #include "codec/MediaCalls.h"
 #include "codec/VfwFormats.h"
 
@@ -63,7 +63,7 @@ void VfwCompressor::Start(CodecSession& session, ICodecVideoFormat* format) {
   m_maxFrameSize = static_cast<LONG>(maxFrameSize);
   AnnounceFrames(session, format, info.dwFlags);
   if (session.Send(ICM_COMPRESS_BEGIN, InputHeader(), OutputHeader()) != ICERR_OK) ThrowCodecError(kErrorNoCodec);
-  session.state = kEncoding;
+  session.state = ExternalCodecStatus_Encoding;
 }
 
 // False when the codec names no output format for the input.
@@ -107,7 +107,7 @@ void VfwCompressor::AnnounceFrames(const CodecSession& session, ICodecVideoForma
 
 ComPtr<ICompressedVideoFrame> VfwCompressor::Compress(CodecSession& session, ICodecVideoFormat* format,
                                                       IVideoFrameTransform* transform, IUnknown* video) {
-  if (session.state != kEncoding) return nullptr;
+  if (session.state != ExternalCodecStatus_Encoding) return nullptr;
   const ComPtr<IMediaData> frame = Converted(transform, video);
   ComPtr<ICompressedVideoFrame> result;
   MediaClass(CLSID_CompressedVideoFrame).Create(result);
@@ -160,9 +160,9 @@ void VfwCompressor::Stop(CodecSession& session) noexcept {
   m_outputFormat.reset();
   m_maxFrameSize = 0;
   m_previousFrame = nullptr;
-  if (session.state == kEncoding && session.hic) session.Send(ICM_COMPRESS_END, nullptr, nullptr);
+  if (session.state == ExternalCodecStatus_Encoding && session.hic) session.Send(ICM_COMPRESS_END, nullptr, nullptr);
   session.hic.reset();
-  session.state = kIdle;
+  session.state = ExternalCodecStatus_Idle;
   session.codecFormat.reset();
   m_usePreviousFrame = true;
 }

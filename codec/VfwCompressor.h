@@ -13,8 +13,9 @@ namespace telo::codec {
 
 class VfwCompressor {
  public:
-  // Raises CodecError or the media library's failure. A codec that refuses the format or
-  // names no output format leaves the session idle with its handle open, and no failure.
+  // Raises HResultError: a codec error number, or the media library's failure. A codec
+  // that refuses the format or names no output format leaves the session idle with its
+  // handle open, and no failure.
   void Start(CodecSession& session, ICodecVideoFormat* format);
   // Null while the session is not encoding.
   ComPtr<ICompressedVideoFrame> Compress(CodecSession& session, ICodecVideoFormat* format,

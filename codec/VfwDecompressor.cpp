@@ -2,18 +2,13 @@
 
 #include <cstring>
 
-#include "codec/CodecError.h"
+#include "codec/CodecErrors.h"
 #include "codec/MediaCalls.h"
 #include "codec/ReadOnlyCopy.h"
 #include "codec/VfwFormats.h"
 
 namespace telo::codec {
 namespace {
-
-// Colour spaces of the decoded frames: B, G, R (and X) with DIB rows.
-constexpr LONG kDibRows = static_cast<LONG>(0x80000000u);
-constexpr LONG kDecodedBgr24 = kDibRows | 0x200;
-constexpr LONG kDecodedBgr32 = kDibRows | 0x040;
 
 // Whichever installed codec takes the input best. It is shown the input header in pages
 // of its own, which it cannot change; without them the codec opened by FourCC stays.
@@ -48,13 +43,13 @@ void VfwDecompressor::Start(CodecSession& session, ICodecVideoFormat* format) {
   if (session.Send(ICM_DECOMPRESS_QUERY, session.codecFormat.get(), nullptr) != ICERR_OK) return;
   LocateDecompressor(session);
   if (!BeginDecompressing(session)) return;
-  ThrowIfFailed(format->put_ColorSpace(session.dib.biBitCount == 24 ? kDecodedBgr24 : kDecodedBgr32));
-  session.state = kDecoding;
+  ThrowIfFailed(format->put_ColorSpace(session.dib.biBitCount == 24 ? ColorSpace_DibBgr24 : ColorSpace_DibBgr32));
+  session.state = ExternalCodecStatus_Decoding;
 }
 
 ComPtr<IUncompressedVideoFrame> VfwDecompressor::Decompress(CodecSession& session, ICodecVideoFormat* format,
                                                             IUnknown* compressed) {
-  if (session.state != kDecoding) ThrowCodecError(kErrorNotDecoding);
+  if (session.state != ExternalCodecStatus_Decoding) ThrowCodecError(kErrorNotDecoding);
   ComPtr<ICompressedVideoFrame> input;
   if (!compressed || FAILED(compressed->QueryInterface(IID_ICompressedVideoFrame, input.put_void())) || !input)
     ThrowCodecError(kErrorBadArgument);
@@ -105,10 +100,10 @@ void VfwDecompressor::KeepPicture(const BYTE* bytes, size_t size) noexcept {
 }
 
 void VfwDecompressor::Stop(CodecSession& session) noexcept {
-  if (session.state == kDecoding && session.hic) session.Send(ICM_DECOMPRESS_END, nullptr, nullptr);
+  if (session.state == ExternalCodecStatus_Decoding && session.hic) session.Send(ICM_DECOMPRESS_END, nullptr, nullptr);
   session.hic.reset();
   session.codecFormat.reset();
-  session.state = kIdle;
+  session.state = ExternalCodecStatus_Idle;
   m_picture.reset();
 }
 

@@ -10,8 +10,9 @@ namespace telo::codec {
 
 class VfwDecompressor {
  public:
-  // Raises CodecError or the media library's failure. A codec that refuses the input or
-  // both output depths leaves the session idle with its handle open, and no failure.
+  // Raises HResultError: a codec error number, or the media library's failure. A codec
+  // that refuses the input or both output depths leaves the session idle with its handle
+  // open, and no failure.
   void Start(CodecSession& session, ICodecVideoFormat* format);
   ComPtr<IUncompressedVideoFrame> Decompress(CodecSession& session, ICodecVideoFormat* format, IUnknown* compressed);
   void Stop(CodecSession& session) noexcept;

@@ -10,7 +10,6 @@
 #include "component/StreamTiming.h"
 #include "format/CFLV_AudioData.h"
 #include "media/MediaClass.h"
-#include "medialib/MediaLib.h"
 
 namespace telo::component {
 
@@ -20,7 +19,6 @@ constexpr int kEmptyChunkLimit = 250;
 constexpr size_t kPendingSlack = 4096;
 // Skipping takes the sound in pieces of this many samples rather than in one buffer.
 constexpr LONG kSkipPieceSamples = 1 << 16;
-constexpr LONG kDecoderInputKind = 2;  // every input buffer leads with its wave header
 constexpr LONG kBareWaveHeader = 18;
 
 // Bytes of the wave format header leading a decoded chunk: 18 plus its extra size.
@@ -57,8 +55,8 @@ void AudioReader::Prepare() {
 void AudioReader::ConfigureDecoder(const PcmDescription& input) noexcept {
   if (!m_media.audioCodec) return;
   if (SUCCEEDED(m_media.audioCodec->SetInputFormat(input.sampleRate, input.channels, input.bitsPerSample,
-                                                   kDecoderInputKind)))
-    m_media.audioCodec->put_Mode(medialib::audiomode::kDecoding);
+                                                   AudioInput_HeaderInFront)))
+    m_media.audioCodec->put_Mode(AudioMode_Decoding);
 }
 
 // Decodes from the first tag until a chunk carries samples, and takes the PCM format the

@@ -10,7 +10,6 @@
 #include "format/CFLV_AudioData.h"
 #include "media/MediaClass.h"
 #include "media/WaveFormatTag.h"
-#include "medialib/MediaLib.h"
 
 namespace telo::component {
 
@@ -20,7 +19,7 @@ AudioWriter::AudioWriter(CFlashOutputStream& stream, const MediaSet& media, cons
 void AudioWriter::Start() {
   if (!m_media.audioCodec) ThrowError(ComponentError::AudioFormatUnsupported);
   ThrowIfFailed(m_media.audioCodec->put_TargetFormat(m_media.audioFormat.get()));
-  ThrowIfFailed(m_media.audioCodec->put_Mode(medialib::audiomode::kEncoding));
+  ThrowIfFailed(m_media.audioCodec->put_Mode(AudioMode_Encoding));
 }
 
 void AudioWriter::Write(IAudioData& sound) {
@@ -48,7 +47,7 @@ void AudioWriter::Write(IAudioData& sound) {
 // audio tag, fed by an input without samples.
 void AudioWriter::Finish() {
   if (!m_streams.AudioEnabled() || !m_media.audioCodec) return;
-  if (FAILED(m_media.audioCodec->put_Mode(medialib::audiomode::kFinishing))) return;
+  if (FAILED(m_media.audioCodec->put_Mode(AudioMode_Finishing))) return;
   const AudioValues& audio = m_streams.audio;
   const PcmDescription pcm{audio.sampleRate > 0 ? audio.sampleRate : 44100, audio.channels == 1 ? 1 : 2,
                            audio.bitsPerSample == 8 ? 8 : 16, 0};

@@ -4,7 +4,6 @@
 #include "component/FourCC.h"
 #include "media/MediaClass.h"
 #include "media/WaveFormatTag.h"
-#include "medialib/backend/Backend.h"
 
 namespace telo::component {
 
@@ -49,7 +48,7 @@ ComPtr<IVideoFormat> OfferedFormats::VideoFormat(LONG index) const {
   const DWORD fourcc = m_videoFourCCs.At(index);
   const bool external = IsExternalCodecFourCC(fourcc);
   auto format = MediaClass(external ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat).Make<IVideoFormat>();
-  ThrowIfFailed(format->put_CodecKind(external ? medialib::codeckind::kExternal : medialib::codeckind::kH263));
+  ThrowIfFailed(format->put_CodecKind(external ? CodecKind_External : CodecKind_H263));
   format->put_FourCC(static_cast<LONG>(fourcc));
   return format;
 }

@@ -7,7 +7,6 @@
 #include "format/CFLV_VideoData.h"
 #include "format/FlvPacket.h"
 #include "media/MediaClass.h"
-#include "medialib/MediaLib.h"
 
 namespace telo::component {
 

@@ -1,8 +1,6 @@
 #include "component/VideoDecoderSetup.h"
 
 #include "component/FourCC.h"
-#include "medialib/MediaLib.h"
-#include "medialib/backend/Backend.h"
 
 namespace telo::component {
 
@@ -27,10 +25,10 @@ ComponentError VideoDecoderSetup::Start(MediaSet& media, const VideoValues& vide
   if (!codec) return ComponentError::VideoFormatUnsupported;
   LONG state = 0;
   if (SUCCEEDED(codec->get_State(&state))) {
-    if (state == medialib::videostate::kDecoding) codec->StopDecoding();
-    if (state == medialib::videostate::kEncoding) codec->StopEncoding();
+    if (state == VideoCodecState_Decoding) codec->StopDecoding();
+    if (state == VideoCodecState_Encoding) codec->StopEncoding();
   }
-  codec->put_CodecKind(IsVp6(video.fourCC) ? medialib::codeckind::kVp6 : medialib::codeckind::kH263);
+  codec->put_CodecKind(IsVp6(video.fourCC) ? CodecKind_Vp6 : CodecKind_H263);
   ComPtr<IUnknown> format;
   if (codec->get_Format(format.put()) != S_OK || !format || format.QueryTo(media.videoFormat) != S_OK ||
       !media.videoFormat)

@@ -8,7 +8,6 @@
 #include "component/FourCC.h"
 #include "format/CFLV_TemplateData.h"
 #include "format/CFLV_VideoData.h"
-#include "medialib/MediaLib.h"
 
 namespace telo::component {
 
@@ -84,7 +83,7 @@ void VideoWriter::Write(IMediaData& frame) {
   ThrowIfFailed(frame.get_Discontinuity(&discontinuity));
   ThrowIfFailed(frame.get_TimeStamp(&time));
   ThrowIfFailed(frame.get_Duration(&duration));
-  const bool written = mediaType == medialib::kCompressedVideoMediaType
+  const bool written = mediaType == MediaType_CompressedVideo
                            ? WriteCompressed(frame, duration)
                            : WriteUncompressed(frame, discontinuity != 0, time, duration);
   m_duration = m_currentTime;

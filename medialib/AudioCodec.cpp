@@ -15,8 +15,6 @@
 namespace telo::medialib {
 namespace {
 
-constexpr LONG kHeaderInFront = 2;  // SetInputFormat's one kind
-
 struct SoundBuffer {
   DataBuffer buffer;
   WaveFormat header;
@@ -86,35 +84,74 @@ bool KnownDecoderTag(uint16_t tag) {
   return tag == kWaveFormatPcm || tag == kWaveFormatAdpcm || tag == kWaveFormatMp3;
 }
 
-class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec>, private LiveObject {
+class AudioCodec : public server::ObjectRoot,
+                   public LibraryDispatch<IAudioCodec>,
+                   public ReportsFailures<AudioCodec>,
+                   private LiveObject {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.AudioCodec.1");
+
   explicit AudioCodec(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 
   HRESULT FinalConstruct() { return S_OK; }
   void FinalRelease() noexcept {}
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IAudioCodec) return static_cast<IAudioCodec*>(this);
-    return nullptr;
+    return ErrorInfoInterfaceFor(iid);
   }
 
   HRESULT STDMETHODCALLTYPE put_Mode(LONG mode) override {
-    if (mode == audiomode::kFinishing) {
-      if (m_mode != audiomode::kEncoding && m_mode != audiomode::kFinishing) return E_UNEXPECTED;
+    return Edge(IID_IAudioCodec, __func__, [&] { return TakeMode(mode); });
+  }
+  HRESULT STDMETHODCALLTYPE SetInputFormat(LONG rate, LONG channels, LONG bits, LONG kind) override {
+    return Edge(IID_IAudioCodec, __func__, [&] {
+      if (kind != AudioInput_HeaderInFront || rate < 0 || channels < 0 || channels > 0xFFFF || bits < 0)
+        return E_INVALIDARG;
+      m_input = AudioDecoderSettings{0, rate, channels, bits, 0};
+      m_decoder.reset();
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetFormat(IAudioFormat* format) override {
+    return Edge(IID_IAudioCodec, __func__, [&] { return TakeTarget(format); });
+  }
+
+  HRESULT STDMETHODCALLTYPE Convert(IUnknown* input, IUnknown** output) override {
+    return Edge(IID_IAudioCodec, __func__, [&] {
+      if (!output) return E_POINTER;
+      *output = nullptr;
+      if (!input) return E_POINTER;
+      SoundBuffer buffer;
+      TELO_RETURN_IF_FAILED(ReadSoundBuffer(input, &buffer));
+      if (m_mode == AudioMode_Decoding) return Decode(buffer, output);
+      if (m_mode == AudioMode_Encoding) return Encode(buffer, output, false);
+      if (m_mode == AudioMode_Finishing) return Finish(buffer, output);
+      return E_UNEXPECTED;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_OutputFormat(IAudioOutputFormat** format) override {
+    return Edge(IID_IAudioCodec, __func__, [&] {
+      if (!format) return E_POINTER;
+      *format = nullptr;
+      return CreateAudioOutputFormat(OutputValues(), format);
+    });
+  }
+
+ private:
+  HRESULT TakeMode(LONG mode) noexcept {
+    if (mode == AudioMode_Finishing) {
+      if (m_mode != AudioMode_Encoding && m_mode != AudioMode_Finishing) return E_UNEXPECTED;
       m_mode = mode;
       return S_OK;
     }
-    if (mode != audiomode::kDecoding && mode != audiomode::kEncoding) return E_INVALIDARG;
-    if (mode != m_mode && !(mode == audiomode::kEncoding && m_mode == audiomode::kFinishing)) DropCodecs();
+    if (mode != AudioMode_Decoding && mode != AudioMode_Encoding) return E_INVALIDARG;
+    if (mode != m_mode && !(mode == AudioMode_Encoding && m_mode == AudioMode_Finishing)) DropCodecs();
     m_mode = mode;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetInputFormat(LONG rate, LONG channels, LONG bits, LONG kind) override {
-    if (kind != kHeaderInFront || rate < 0 || channels < 0 || channels > 0xFFFF || bits < 0) return E_INVALIDARG;
-    m_input = AudioDecoderSettings{0, rate, channels, bits, 0};
-    m_decoder.reset();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_TargetFormat(IAudioFormat* format) override {
+
+  HRESULT TakeTarget(IAudioFormat* format) {
     if (!format) return E_POINTER;
     AudioEncoderSettings target;
     TELO_RETURN_IF_FAILED(format->get_SampleRate(&target.sampleRate));
@@ -131,35 +168,14 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Convert(IUnknown* input, IUnknown** output) override {
-    if (!output) return E_POINTER;
-    *output = nullptr;
-    if (!input) return E_POINTER;
-    try {
-      SoundBuffer buffer;
-      TELO_RETURN_IF_FAILED(ReadSoundBuffer(input, &buffer));
-      if (m_mode == audiomode::kDecoding) return Decode(buffer, output);
-      if (m_mode == audiomode::kEncoding) return Encode(buffer, output, false);
-      if (m_mode == audiomode::kFinishing) return Finish(buffer, output);
-      return E_UNEXPECTED;
-    } catch (...) {
-      return CurrentExceptionToHResult();
-    }
+  AudioOutputValues OutputValues() const {
+    if (m_mode == AudioMode_Decoding)
+      return {m_pcm.sampleRate, m_decoder ? m_decoder->DataRate() : 0, m_pcm.channels, m_pcm.bitsPerSample};
+    if ((m_mode == AudioMode_Encoding || m_mode == AudioMode_Finishing) && m_hasTarget)
+      return {m_target.sampleRate, m_target.bitRate, m_target.channels, 0};
+    return {};
   }
 
-  HRESULT STDMETHODCALLTYPE get_OutputFormat(IAudioOutputFormat** format) override {
-    if (!format) return E_POINTER;
-    *format = nullptr;
-    AudioOutputValues values;
-    if (m_mode == audiomode::kDecoding) {
-      values = {m_pcm.sampleRate, m_decoder ? m_decoder->DataRate() : 0, m_pcm.channels, m_pcm.bitsPerSample};
-    } else if ((m_mode == audiomode::kEncoding || m_mode == audiomode::kFinishing) && m_hasTarget) {
-      values = {m_target.sampleRate, m_target.bitRate, m_target.channels, 0};
-    }
-    return CreateAudioOutputFormat(values, format);
-  }
-
- private:
   void DropCodecs() noexcept {
     m_decoder.reset();
     m_encoder.reset();
@@ -206,7 +222,7 @@ class AudioCodec : public server::ObjectRoot, public LibraryDispatch<IAudioCodec
   HRESULT Finish(const SoundBuffer& input, IUnknown** output) {
     const HRESULT hr = Encode(input, output, true);
     m_encoder.reset();
-    m_mode = audiomode::kEncoding;
+    m_mode = AudioMode_Encoding;
     return hr;
   }
 

@@ -5,9 +5,11 @@
 namespace telo::medialib {
 namespace {
 
-class AudioData : public MediaDataImpl<IAudioData> {
+class AudioData : public MediaDataImpl<AudioData, IAudioData> {
  public:
-  explicit AudioData(IUnknown* controller) noexcept : MediaDataImpl(controller, kAudioMediaType) {}
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.AudioData.1");
+
+  explicit AudioData(IUnknown* controller) noexcept : MediaDataImpl(controller, MediaType_Audio) {}
 
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IAudioData) return static_cast<IAudioData*>(this);

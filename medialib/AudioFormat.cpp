@@ -9,6 +9,8 @@ constexpr LONG kWaveFormatPcm = 1;
 
 class AudioFormat : public AudioFormatImpl<AudioFormat, IAudioFormat> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.AudioFormat.1");
+
   explicit AudioFormat(IUnknown* controller) noexcept : AudioFormatImpl(controller) {}
 
   void* InterfaceFor(REFIID iid) noexcept { return AudioInterfaceFor(iid); }

@@ -7,29 +7,35 @@
 namespace telo::medialib {
 namespace {
 
-class AudioOutputFormat : public server::ObjectRoot, public LibraryDispatch<IAudioOutputFormat>, private LiveObject {
+class AudioOutputFormat : public server::ObjectRoot,
+                          public LibraryDispatch<IAudioOutputFormat>,
+                          public ReportsFailures<AudioOutputFormat>,
+                          private LiveObject {
  public:
+  // Not a class of its own: only AudioCodec makes these, and they speak for it.
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.AudioCodec.1");
+
   explicit AudioOutputFormat(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 
   HRESULT FinalConstruct() { return S_OK; }
   void FinalRelease() noexcept {}
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IAudioOutputFormat) return static_cast<IAudioOutputFormat*>(this);
-    return nullptr;
+    return ErrorInfoInterfaceFor(iid);
   }
 
-  HRESULT STDMETHODCALLTYPE get_SampleRate(LONG* value) override { return Get(value, values.sampleRate); }
-  HRESULT STDMETHODCALLTYPE get_DataRate(LONG* value) override { return Get(value, values.dataRate); }
-  HRESULT STDMETHODCALLTYPE get_Channels(LONG* value) override { return Get(value, values.channels); }
-  HRESULT STDMETHODCALLTYPE get_BitsPerSample(LONG* value) override { return Get(value, values.bitsPerSample); }
+  HRESULT STDMETHODCALLTYPE get_SampleRate(LONG* value) override { return Get(__func__, value, values.sampleRate); }
+  HRESULT STDMETHODCALLTYPE get_DataRate(LONG* value) override { return Get(__func__, value, values.dataRate); }
+  HRESULT STDMETHODCALLTYPE get_Channels(LONG* value) override { return Get(__func__, value, values.channels); }
+  HRESULT STDMETHODCALLTYPE get_BitsPerSample(LONG* value) override {
+    return Get(__func__, value, values.bitsPerSample);
+  }
 
   AudioOutputValues values;
 
  private:
-  static HRESULT Get(LONG* out, LONG value) noexcept {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
+  static HRESULT Get(const char* member, LONG* out, LONG value) noexcept {
+    return GetProperty(IID_IAudioOutputFormat, member, out, value);
   }
 };
 

@@ -7,6 +7,8 @@ namespace {
 
 class CodecVideoFormat : public VideoFormatImpl<CodecVideoFormat, ICodecVideoFormat, ICodecVideoFormatAlt> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.CodecVideoFormat.1");
+
   explicit CodecVideoFormat(IUnknown* controller) noexcept : VideoFormatImpl(controller) {}
 
   void* InterfaceFor(REFIID iid) noexcept {
@@ -30,13 +32,21 @@ class CodecVideoFormat : public VideoFormatImpl<CodecVideoFormat, ICodecVideoFor
 
   // The library's codecs keep no state between runs, so there is none to hand out.
   HRESULT STDMETHODCALLTYPE get_CodecState(SAFEARRAY** value) override {
-    if (!value) return E_POINTER;
-    *value = nullptr;
-    return E_NOTIMPL;
+    return Edge(IID_ICodecVideoFormat, __func__, [&] {
+      if (!value) return E_POINTER;
+      *value = nullptr;
+      return E_NOTIMPL;
+    });
   }
-  HRESULT STDMETHODCALLTYPE get_KeyFrameInterval(LONG* value) override { return Get(value, m_codec.keyFrameInterval); }
-  HRESULT STDMETHODCALLTYPE get_Quality(LONG* value) override { return Get(value, m_codec.quality); }
-  HRESULT STDMETHODCALLTYPE put_Quality(LONG value) override { return PutNonNegative(m_codec.quality, value); }
+  HRESULT STDMETHODCALLTYPE get_KeyFrameInterval(LONG* value) override {
+    return GetProperty(IID_ICodecVideoFormat, __func__, value, m_codec.keyFrameInterval);
+  }
+  HRESULT STDMETHODCALLTYPE get_Quality(LONG* value) override {
+    return GetProperty(IID_ICodecVideoFormat, __func__, value, m_codec.quality);
+  }
+  HRESULT STDMETHODCALLTYPE put_Quality(LONG value) override {
+    return PutNonNegative(IID_ICodecVideoFormat, __func__, m_codec.quality, value);
+  }
 
  private:
   CodecVideoFields m_codec;

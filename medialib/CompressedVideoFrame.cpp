@@ -5,10 +5,12 @@
 namespace telo::medialib {
 namespace {
 
-class CompressedVideoFrame : public MediaDataImpl<ICompressedVideoFrame> {
+class CompressedVideoFrame : public MediaDataImpl<CompressedVideoFrame, ICompressedVideoFrame> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.CompressedVideoFrame.1");
+
   explicit CompressedVideoFrame(IUnknown* controller) noexcept
-      : MediaDataImpl(controller, kCompressedVideoMediaType) {}
+      : MediaDataImpl(controller, MediaType_CompressedVideo) {}
 
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_ICompressedVideoFrame) return static_cast<ICompressedVideoFrame*>(this);
@@ -23,7 +25,9 @@ class CompressedVideoFrame : public MediaDataImpl<ICompressedVideoFrame> {
     m_fields.fourCC = value;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_KeyFrame(LONG* value) override { return Get(value, m_fields.keyFrame); }
+  HRESULT STDMETHODCALLTYPE get_KeyFrame(LONG* value) override {
+    return GetProperty(IID_ICompressedVideoFrame, __func__, value, m_fields.keyFrame);
+  }
   HRESULT STDMETHODCALLTYPE put_KeyFrame(LONG value) override {
     m_fields.keyFrame = value;
     return S_OK;

@@ -124,7 +124,7 @@ HRESULT CopyFrame(IUnknown* input, IUnknown** output) noexcept {
 
 ConversionTarget ResolveTarget(const TransformTarget& target, const PictureView& input) noexcept {
   ConversionTarget resolved{input.colorSpace, input.width, input.height};
-  if (target.colorSpace != colorspace::kNone) resolved.colorSpace = target.colorSpace;
+  if (target.colorSpace != ColorSpace_None) resolved.colorSpace = target.colorSpace;
   if (target.width > 0) resolved.width = target.width;
   if (target.height > 0) resolved.height = target.height;
   return resolved;

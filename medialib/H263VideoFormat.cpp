@@ -10,6 +10,8 @@ constexpr LONG kFlv1FourCC = 'F' | ('L' << 8) | ('V' << 16) | ('1' << 24);
 
 class H263VideoFormat : public VideoFormatImpl<H263VideoFormat, IVideoFormat> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.H263VideoFormat.1");
+
   explicit H263VideoFormat(IUnknown* controller) noexcept : VideoFormatImpl(controller) {}
 
   void* InterfaceFor(REFIID iid) noexcept { return VideoInterfaceFor(iid); }

@@ -9,48 +9,68 @@
 
 namespace telo::medialib {
 
-template <typename Interface>
+// Derived is the class (see ReportsFailures); Interface its primary interface.
+template <typename Derived, typename Interface>
 class MediaDataImpl : public server::ObjectRoot,
                       public LibraryDispatch<Interface>,
                       public IMediaObjectState,
+                      public ReportsFailures<Derived>,
                       private LiveObject {
+  using Reports = ReportsFailures<Derived>;
+
  public:
   MediaDataImpl(IUnknown* controller, LONG mediaType) noexcept : ObjectRoot(controller), m_mediaType(mediaType) {}
 
   HRESULT FinalConstruct() { return S_OK; }
   void FinalRelease() noexcept {}
 
-  HRESULT STDMETHODCALLTYPE get_MediaType(LONG* value) override { return Get(value, m_mediaType); }
+  HRESULT STDMETHODCALLTYPE get_MediaType(LONG* value) override {
+    return Reports::GetProperty(IID_IMediaData, __func__, value, m_mediaType);
+  }
 
   // A new zeroed block replaces the old one, whose bytes are not kept; on failure the old
   // block and data size stay.
   HRESULT STDMETHODCALLTYPE AllocateBuffer(LONG size) override {
-    if (size < 0) return E_INVALIDARG;
-    HeapBlock block;
-    if (!block.Allocate(static_cast<size_t>(size), true)) return E_OUTOFMEMORY;
-    m_buffer = std::move(block);
-    m_dataSize = size;
-    return S_OK;
+    return Reports::Edge(IID_IMediaData, __func__, [&] {
+      if (size < 0) return E_INVALIDARG;
+      HeapBlock block;
+      if (!block.Allocate(static_cast<size_t>(size), true)) return E_OUTOFMEMORY;
+      m_buffer = std::move(block);
+      m_dataSize = size;
+      return S_OK;
+    });
   }
   // Null until AllocateBuffer.
-  HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** value) override { return Get(value, m_buffer.get()); }
-  HRESULT STDMETHODCALLTYPE get_DataSize(LONG* value) override { return Get(value, m_dataSize); }
-  HRESULT STDMETHODCALLTYPE put_DataSize(LONG value) override {
-    if (value < 0 || static_cast<size_t>(value) > m_buffer.size()) return E_INVALIDARG;
-    m_dataSize = value;
-    return S_OK;
+  HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** value) override {
+    return Reports::GetProperty(IID_IMediaData, __func__, value, m_buffer.get());
   }
-  HRESULT STDMETHODCALLTYPE get_Discontinuity(VARIANT_BOOL* value) override { return Get(value, m_discontinuity); }
+  HRESULT STDMETHODCALLTYPE get_DataSize(LONG* value) override {
+    return Reports::GetProperty(IID_IMediaData, __func__, value, m_dataSize);
+  }
+  HRESULT STDMETHODCALLTYPE put_DataSize(LONG value) override {
+    return Reports::Edge(IID_IMediaData, __func__, [&] {
+      if (value < 0 || static_cast<size_t>(value) > m_buffer.size()) return E_INVALIDARG;
+      m_dataSize = value;
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_Discontinuity(VARIANT_BOOL* value) override {
+    return Reports::GetProperty(IID_IMediaData, __func__, value, m_discontinuity);
+  }
   HRESULT STDMETHODCALLTYPE put_Discontinuity(VARIANT_BOOL value) override {
     m_discontinuity = value ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_TimeStamp(double* value) override { return Get(value, m_timeStamp); }
+  HRESULT STDMETHODCALLTYPE get_TimeStamp(double* value) override {
+    return Reports::GetProperty(IID_IMediaData, __func__, value, m_timeStamp);
+  }
   HRESULT STDMETHODCALLTYPE put_TimeStamp(double value) override {
     m_timeStamp = value;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Duration(double* value) override { return Get(value, m_duration); }
+  HRESULT STDMETHODCALLTYPE get_Duration(double* value) override {
+    return Reports::GetProperty(IID_IMediaData, __func__, value, m_duration);
+  }
   HRESULT STDMETHODCALLTYPE put_Duration(double value) override {
     m_duration = value;
     return S_OK;
@@ -59,18 +79,11 @@ class MediaDataImpl : public server::ObjectRoot,
  protected:
   ~MediaDataImpl() = default;
 
-  template <typename T>
-  static HRESULT Get(T* out, T value) noexcept {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-  }
-
   // The answers every media data class gives; null for other identifiers.
   void* MediaDataInterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IMediaData) return static_cast<Interface*>(this);
     if (iid == IID_IMediaObjectState) return static_cast<IMediaObjectState*>(this);
-    return nullptr;
+    return Reports::ErrorInfoInterfaceFor(iid);
   }
 
  private:

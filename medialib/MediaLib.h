@@ -1,31 +1,36 @@
 // The media data library: its objects as the module's class objects and tests make them,
-// and the values the library chooses where its interfaces leave them open. This is the one
-// place those values are written down.
+// and what the library does where its interfaces leave it open. The values themselves are
+// the enums of media/TeloMedia.idl (TeloMedia.h), written there once; this is the one place
+// their meaning is written down.
 //
-// Media types (IMediaData::MediaType): 201 uncompressed video frame, 202 compressed video
-// frame, 100 sound buffer.
+// Media types (IMediaData::MediaType, TeloMediaType): MediaType_UncompressedVideo 201,
+// MediaType_CompressedVideo 202, MediaType_Audio 100 (a sound buffer).
 //
-// Colour-space codes (ColorSpace properties; constants in backend/Backend.h):
-//   0           none: a picture without a pixel layout (the reference backend's decoder
-//               output); such frames cannot be converted
-//   1           I420: planar YUV 4:2:0, planes Y, U, V, top row first, chroma planes
-//               (width + 1) / 2 by (height + 1) / 2
-//   0x40        32-bit B, G, R, X pixels, bottom row first
-//   0x200 (512) 24-bit B, G, R pixels, bottom row first, rows packed to 3 x width bytes:
-//               the frames the external codec compresses
-//   high bit    on an RGB code: rows padded to a multiple of four bytes, as Video for
-//               Windows decoders write them (0x80000200, 0x80000040)
+// Colour-space codes (ColorSpace properties, TeloColorSpace):
+//   ColorSpace_None 0       a picture without a pixel layout (the reference backend's
+//                           decoder output); such frames cannot be converted
+//   ColorSpace_I420 1       planar YUV 4:2:0, planes Y, U, V, top row first, chroma planes
+//                           (width + 1) / 2 by (height + 1) / 2
+//   ColorSpace_Bgr32 0x40   32-bit B, G, R, X pixels, bottom row first
+//   ColorSpace_Bgr24 0x200  24-bit B, G, R pixels, bottom row first, rows packed to
+//                           3 x width bytes: the frames the external codec compresses
+//   ColorSpace_DibRows      the high bit, on an RGB code: rows padded to a multiple of four
+//                           bytes, as Video for Windows decoders write them
+//                           (ColorSpace_DibBgr24 0x80000200, ColorSpace_DibBgr32 0x80000040)
 // An uncompressed frame's buffer holds its planes one after the other, each `stride` x rows
 // bytes. A stride below the colour space's own row length (0 included) means that length;
 // negative strides and negative sizes are refused (E_INVALIDARG), as is a buffer shorter
 // than its planes.
 //
-// Codec kinds (CodecKind): 270 Sorenson H.263, 300 On2 VP6, 0 a format for an external
-// Video for Windows codec. Other values are refused (E_INVALIDARG).
+// Codec kinds (CodecKind, TeloCodecKind): CodecKind_H263 270 Sorenson H.263, CodecKind_Vp6
+// 300 On2 VP6, CodecKind_External 0 a format for an external Video for Windows codec. Other
+// values are refused (E_INVALIDARG).
 //
-// VideoCodec: State 0 idle, 1 encoding, 2 decoding. Each start first stops what runs; each
-// stop does nothing outside its own state. PushFrame modes: 0, and 1 (encoding: this frame
-// is a key frame); others E_INVALIDARG. PushFrame answers S_OK when a frame waits for
+// VideoCodec: State (TeloVideoCodecState) VideoCodecState_Idle 0, VideoCodecState_Encoding 1,
+// VideoCodecState_Decoding 2; hosts' own libraries answer the same numbers, which the FLV
+// component reads, so they differ from the external codec's Status. Each start first stops
+// what runs; each stop does nothing outside its own state. PushFrame modes: 0, and 1
+// (encoding: this frame is a key frame); others E_INVALIDARG. PushFrame answers S_OK when a frame waits for
 // PopFrame, S_FALSE when none does, E_UNEXPECTED while idle; PopFrame answers S_FALSE with
 // null when nothing waits. An unpopped frame is replaced by the next one.
 //   Decoding: the compressed frame's bytes go to the backend's decoder, made at
@@ -42,15 +47,16 @@
 //   put copies the values of a format of this library (of another, what IVideoFormat
 //   reads), the get hands out the object itself.
 //
-// AudioCodec: Mode 20 decoding, 1000 encoding, 1001 finishing (while encoding: the next
-// Convert encodes its samples, possibly none, and then ends the stream, handing out every
-// frame the encoder still held back; the codec is back in mode 1000 with a new stream
-// afterwards); other values E_INVALIDARG. Decoder and
-// encoder are made at the first Convert after a change of mode, input or target format.
-//   SetInputFormat(rate, channels, bits, kind): kind 2 only: every input buffer is an
-//   18-byte WAVEFORMATEX (plus cbSize bytes) followed by the payload; the header's format
-//   tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3; others E_INVALIDARG). A rate or channel
-//   count of 0 means the header's.
+// AudioCodec: Mode (TeloAudioMode) AudioMode_Decoding 20, AudioMode_Encoding 1000,
+// AudioMode_Finishing 1001 (while encoding: the next Convert encodes its samples, possibly
+// none, and then ends the stream, handing out every frame the encoder still held back; the
+// codec is back in mode 1000 with a new stream afterwards); other values E_INVALIDARG.
+// Decoder and encoder are made at the first Convert after a change of mode, input or target
+// format.
+//   SetInputFormat(rate, channels, bits, kind): kind AudioInput_HeaderInFront (2) only:
+//   every input buffer is an 18-byte WAVEFORMATEX (plus cbSize bytes) followed by the
+//   payload; the header's format tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3; others
+//   E_INVALIDARG). A rate or channel count of 0 means the header's.
 //   Decoding output: an 18-byte PCM WAVEFORMATEX (tag 1) and the interleaved samples the
 //   payload completed (possibly none: the header alone); Duration = their playing time.
 //   Encoding input: PCM (tag 1, or 0xFFFE with its 40-byte header), 8 or 16 bits; output: a
@@ -75,28 +81,19 @@
 //
 // Uncompressed frames handed to the codec and the transform must be this library's: their
 // put-only fields are read through its private interface (E_NOINTERFACE otherwise).
+//
+// Failures: every member that fails leaves an error object on the calling thread, with the
+// class's ProgID as source ("TeloMedia.<Class>.1"; the audio codec's output formats speak
+// for TeloMedia.AudioCodec.1), the identifier of the interface declaring the member, and a
+// description "<member> failed: <what the HRESULT means> (0x...)". Each class answers
+// ISupportErrorInfo: S_OK for its own interfaces but IDispatch. Successes leave the
+// thread's error object as it was.
 #pragma once
 
 #include "TeloMedia.h"
 #include "platform/win.h"
 
 namespace telo::medialib {
-
-inline constexpr LONG kUncompressedVideoMediaType = 201;
-inline constexpr LONG kCompressedVideoMediaType = 202;
-inline constexpr LONG kAudioMediaType = 100;
-
-namespace audiomode {
-inline constexpr LONG kDecoding = 20;
-inline constexpr LONG kEncoding = 1000;
-inline constexpr LONG kFinishing = 1001;
-}  // namespace audiomode
-
-namespace videostate {
-inline constexpr LONG kIdle = 0;
-inline constexpr LONG kEncoding = 1;
-inline constexpr LONG kDecoding = 2;
-}  // namespace videostate
 
 // Objects of this library alive in the process.
 LONG LiveObjects() noexcept;

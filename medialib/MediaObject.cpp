@@ -1,8 +1,12 @@
 #include "medialib/MediaObject.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "platform/HResult.h"
+#include "platform/Text.h"
+#include "platform/ThreadErrorInfo.h"
 
 
 namespace telo::medialib {
@@ -38,6 +42,37 @@ HRESULT ReadDataBuffer(IUnknown* object, DataBuffer* buffer) noexcept {
   if (size < 0 || (size > 0 && !buffer->bytes)) return E_INVALIDARG;
   buffer->size = static_cast<size_t>(size);
   return S_OK;
+}
+
+namespace {
+
+// What the HRESULTs the library's objects give mean for the call; empty for others.
+const char* Meaning(HRESULT hr) noexcept {
+  switch (hr) {
+    case E_POINTER: return ": a pointer it needs is null";
+    case E_INVALIDARG: return ": an argument is out of range";
+    case E_NOINTERFACE: return ": an object lacks an interface it needs";
+    case E_UNEXPECTED: return ": the object is in no state for it";
+    case E_OUTOFMEMORY: return ": out of memory";
+    case E_NOTIMPL: return ": not supported";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+HRESULT ReportFailure(const OLECHAR* progId, REFIID iid, const char* member, HRESULT hr) noexcept {
+  char text[160];
+  const int length = std::snprintf(text, sizeof(text), "%s failed%s (0x%08X)", member, Meaning(hr),
+                                   static_cast<unsigned>(hr));
+  if (length <= 0) return hr;
+  const size_t bytes = std::min(static_cast<size_t>(length), sizeof(text) - 1);
+  try {
+    SetThreadErrorInfo(progId, AnsiToWide(text, bytes).c_str(), iid);
+  } catch (...) {
+    // Without memory for the text the failure still comes back.
+  }
+  return hr;
 }
 
 HRESULT LoadLibraryTypeInfo(REFIID iid, ITypeInfo** info) noexcept {

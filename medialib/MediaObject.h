@@ -1,5 +1,5 @@
-// What every object of the library shares: the live count, late binding and the
-// private interface through which the library's objects reach each other's fields.
+// What every object of the library shares: the live count, late binding, the failure edge
+// and the private interface through which the library's objects reach each other's fields.
 #pragma once
 
 #include <array>
@@ -106,6 +106,54 @@ class LiveObject {
  protected:
   LiveObject() noexcept;
   ~LiveObject();
+};
+
+// Leaves on the calling thread the error object of a failure and returns hr: source the
+// class's ProgID, the failing interface's identifier, and a description naming the member
+// and what the HRESULT means.
+HRESULT ReportFailure(const OLECHAR* progId, REFIID iid, const char* member, HRESULT hr) noexcept;
+
+// ISupportErrorInfo and the one failure edge of a class of the library, as WIL's
+// CATCH_RETURN and C++/WinRT's to_hresult. Every member that can fail runs its body through
+// Edge: a failed HRESULT or a raised HResultError comes back as the HRESULT, with the error
+// object ReportFailure leaves. Derived names its ProgID (kProgId, "TeloMedia.<Class>.1") and
+// answers its interfaces through InterfaceFor; each of those but IDispatch reports.
+template <typename Derived>
+class ReportsFailures : public ISupportErrorInfo {
+ public:
+  HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
+    if (iid == IID_IDispatch || iid == IID_ISupportErrorInfo || iid == IID_IMediaObjectState) return S_FALSE;
+    return static_cast<Derived*>(this)->InterfaceFor(iid) ? S_OK : S_FALSE;
+  }
+
+ protected:
+  ~ReportsFailures() = default;
+
+  // Body returns an HRESULT; member names the method in the description.
+  template <typename Body>
+  static HRESULT Edge(REFIID iid, const char* member, Body&& body) noexcept {
+    HRESULT hr = E_UNEXPECTED;
+    try {
+      hr = body();
+    } catch (...) {
+      hr = CurrentExceptionToHResult();
+    }
+    return FAILED(hr) ? ReportFailure(Derived::kProgId, iid, member, hr) : hr;
+  }
+
+  // A property's get: the value, or E_POINTER for a null out-parameter.
+  template <typename T>
+  static HRESULT GetProperty(REFIID iid, const char* member, T* out, T value) noexcept {
+    return Edge(iid, member, [&] {
+      if (!out) return E_POINTER;
+      *out = value;
+      return S_OK;
+    });
+  }
+
+  void* ErrorInfoInterfaceFor(REFIID iid) noexcept {
+    return iid == IID_ISupportErrorInfo ? static_cast<ISupportErrorInfo*>(this) : nullptr;
+  }
 };
 
 // The type information of one of the library's interfaces, from its registered type

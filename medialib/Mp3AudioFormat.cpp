@@ -9,6 +9,8 @@ constexpr LONG kWaveFormatMpegLayer3 = 0x55;
 
 class Mp3AudioFormat : public AudioFormatImpl<Mp3AudioFormat, IMp3AudioFormat> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.Mp3AudioFormat.1");
+
   explicit Mp3AudioFormat(IUnknown* controller) noexcept : AudioFormatImpl(controller) {}
 
   void* InterfaceFor(REFIID iid) noexcept {

@@ -5,10 +5,12 @@
 namespace telo::medialib {
 namespace {
 
-class UncompressedVideoFrame : public MediaDataImpl<IUncompressedVideoFrame> {
+class UncompressedVideoFrame : public MediaDataImpl<UncompressedVideoFrame, IUncompressedVideoFrame> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.UncompressedVideoFrame.1");
+
   explicit UncompressedVideoFrame(IUnknown* controller) noexcept
-      : MediaDataImpl(controller, kUncompressedVideoMediaType) {}
+      : MediaDataImpl(controller, MediaType_UncompressedVideo) {}
 
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IUncompressedVideoFrame) return static_cast<IUncompressedVideoFrame*>(this);
@@ -21,9 +23,11 @@ class UncompressedVideoFrame : public MediaDataImpl<IUncompressedVideoFrame> {
 
   // A negative stride is kept: bottom-up rows step backwards.
   HRESULT STDMETHODCALLTYPE SetStride(LONG plane, LONG stride) override {
-    if (plane < 0 || plane >= kMaxPlanes) return E_INVALIDARG;
-    m_fields.strides[static_cast<size_t>(plane)] = stride;
-    return S_OK;
+    return Edge(IID_IUncompressedVideoFrame, __func__, [&] {
+      if (plane < 0 || plane >= kMaxPlanes) return E_INVALIDARG;
+      m_fields.strides[static_cast<size_t>(plane)] = stride;
+      return S_OK;
+    });
   }
   HRESULT STDMETHODCALLTYPE put_ColorSpace(LONG value) override { return Put(m_fields.colorSpace, value); }
   // Negative heights are kept too: top-down bitmaps use them.

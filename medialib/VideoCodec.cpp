@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "medialib/FormatImpl.h"
 #include "medialib/FramePictures.h"
 #include "medialib/LibraryModule.h"
 #include "medialib/MediaLib.h"
@@ -15,7 +16,7 @@ namespace telo::medialib {
 namespace {
 
 bool KnownCodecKind(LONG kind) {
-  return kind == codeckind::kExternal || kind == codeckind::kH263 || kind == codeckind::kVp6;
+  return kind == CodecKind_External || kind == CodecKind_H263 || kind == CodecKind_Vp6;
 }
 
 // The values a format from elsewhere shows through its interface.
@@ -58,14 +59,19 @@ HRESULT NewCompressedFrame(const EncodedFrame& encoded, LONG fourCC, IMediaData*
   return frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(output));
 }
 
-class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec>, private LiveObject {
+class VideoCodec : public server::ObjectRoot,
+                   public LibraryDispatch<IVideoCodec>,
+                   public ReportsFailures<VideoCodec>,
+                   private LiveObject {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.VideoCodec.1");
+
   explicit VideoCodec(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 
   HRESULT FinalConstruct() {
     TELO_RETURN_IF_FAILED(CreateVideoFormat(IID_IVideoFormat, m_format.put_void()));
     TELO_RETURN_IF_FAILED(m_format->SetDefaults());
-    TELO_RETURN_IF_FAILED(m_format->put_CodecKind(codeckind::kH263));
+    TELO_RETURN_IF_FAILED(m_format->put_CodecKind(CodecKind_H263));
     TELO_RETURN_IF_FAILED(CreateVideoFrameTransform(IID_IVideoFrameTransform, m_transform.put_void()));
     // Both objects are this library's, so their fields are at hand for their lifetime.
     ObjectState format, transform;
@@ -78,31 +84,76 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
   void FinalRelease() noexcept { Stop(); }
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IVideoCodec) return static_cast<IVideoCodec*>(this);
-    return nullptr;
+    return ErrorInfoInterfaceFor(iid);
   }
 
   HRESULT STDMETHODCALLTYPE get_State(LONG* state) override {
-    if (!state) return E_POINTER;
-    *state = m_state;
-    return S_OK;
+    return GetProperty(IID_IVideoCodec, __func__, state, m_state);
   }
   HRESULT STDMETHODCALLTYPE put_CodecKind(LONG kind) override {
-    if (!KnownCodecKind(kind)) return E_INVALIDARG;
-    m_fields->codecKind = kind;
-    return S_OK;
+    return Edge(IID_IVideoCodec, __func__, [&] {
+      if (!KnownCodecKind(kind)) return E_INVALIDARG;
+      m_fields->codecKind = kind;
+      return S_OK;
+    });
   }
 
   HRESULT STDMETHODCALLTYPE StartDecoding() override {
-    Stop();
-    TELO_RETURN_IF_FAILED(MakeDecoder(m_fields->fourCC));
-    m_state = videostate::kDecoding;
-    return S_OK;
+    return Edge(IID_IVideoCodec, __func__, [&] {
+      Stop();
+      TELO_RETURN_IF_FAILED(MakeDecoder(m_fields->fourCC));
+      m_state = VideoCodecState_Decoding;
+      return S_OK;
+    });
   }
   HRESULT STDMETHODCALLTYPE StopDecoding() override {
-    if (m_state == videostate::kDecoding) Stop();
+    if (m_state == VideoCodecState_Decoding) Stop();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE StartEncoding() override {
+    return Edge(IID_IVideoCodec, __func__, [&] { return StartEncoder(); });
+  }
+  HRESULT STDMETHODCALLTYPE StopEncoding() override {
+    if (m_state == VideoCodecState_Encoding) Stop();
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE PushFrame(LONG mode, IUnknown* frame) override {
+    return Edge(IID_IVideoCodec, __func__, [&] {
+      if (!frame) return E_POINTER;
+      if (mode != 0 && mode != 1) return E_INVALIDARG;
+      m_ready = nullptr;
+      if (m_state == VideoCodecState_Decoding) return Decode(frame);
+      if (m_state == VideoCodecState_Encoding) return Encode(frame, mode == 1);
+      return E_UNEXPECTED;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE PopFrame(IUnknown** frame) override {
+    return Edge(IID_IVideoCodec, __func__, [&] {
+      if (!frame) return E_POINTER;
+      *frame = m_ready.detach();
+      return *frame ? S_OK : S_FALSE;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Format(IUnknown** format) override {
+    return Edge(IID_IVideoCodec, __func__, [&] {
+      if (!format) return E_POINTER;
+      return m_format->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(format));
+    });
+  }
+  HRESULT STDMETHODCALLTYPE put_Format(IUnknown* value) override {
+    return Edge(IID_IVideoCodec, __func__, [&] { return TakeFormat(value); });
+  }
+  HRESULT STDMETHODCALLTYPE get_FrameTransform(IUnknown** transform) override {
+    return Edge(IID_IVideoCodec, __func__, [&] {
+      if (!transform) return E_POINTER;
+      return m_transform->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(transform));
+    });
+  }
+
+ private:
+  HRESULT StartEncoder() {
     Stop();
     if (m_fields->width < 1 || m_fields->height < 1) return E_INVALIDARG;
     const VideoEncoderSettings settings{m_fields->width, m_fields->height, m_fields->frameRate, m_fields->bitRate,
@@ -112,57 +163,29 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
     if (!encoder) return E_UNEXPECTED;
     m_encoder = std::move(encoder);
     m_framesToKey = 0;
-    m_state = videostate::kEncoding;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE StopEncoding() override {
-    if (m_state == videostate::kEncoding) Stop();
+    m_state = VideoCodecState_Encoding;
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE PushFrame(LONG mode, IUnknown* frame) override {
-    if (!frame) return E_POINTER;
-    if (mode != 0 && mode != 1) return E_INVALIDARG;
-    m_ready = nullptr;
-    try {
-      if (m_state == videostate::kDecoding) return Decode(frame);
-      if (m_state == videostate::kEncoding) return Encode(frame, mode == 1);
-      return E_UNEXPECTED;
-    } catch (...) {
-      return CurrentExceptionToHResult();
-    }
-  }
-  HRESULT STDMETHODCALLTYPE PopFrame(IUnknown** frame) override {
-    if (!frame) return E_POINTER;
-    *frame = m_ready.detach();
-    return *frame ? S_OK : S_FALSE;
-  }
-
-  HRESULT STDMETHODCALLTYPE get_Format(IUnknown** format) override {
-    if (!format) return E_POINTER;
-    return m_format->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(format));
-  }
-  HRESULT STDMETHODCALLTYPE put_Format(IUnknown* value) override {
+  HRESULT TakeFormat(IUnknown* value) {
     if (!value) return E_POINTER;
     ComPtr<IVideoFormat> format;
     TELO_RETURN_IF_FAILED(value->QueryInterface(IID_IVideoFormat, format.put_void()));
-    HRESULT hr = m_format->CopyFrom(format.get());
+    // Through the fields, not CopyFrom: a format from elsewhere is no failure to report.
+    ObjectState own;
+    TELO_RETURN_IF_FAILED(GetObjectState(m_format.get(), &own));
+    HRESULT hr = CopyFormatState(own, format.get());
     if (hr == E_NOINTERFACE) hr = ReadFormat(format.get(), m_fields);
     TELO_RETURN_IF_FAILED(hr);
     m_keyFrameInterval = KeyFrameIntervalOf(value);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_FrameTransform(IUnknown** transform) override {
-    if (!transform) return E_POINTER;
-    return m_transform->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(transform));
-  }
 
- private:
   void Stop() noexcept {
     m_decoder.reset();
     m_encoder.reset();
     m_ready = nullptr;
-    m_state = videostate::kIdle;
+    m_state = VideoCodecState_Idle;
   }
 
   HRESULT MakeDecoder(LONG fourCC) {
@@ -211,7 +234,7 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
   HRESULT Encode(IUnknown* frame, bool forceKeyFrame) {
     FrameView view;
     TELO_RETURN_IF_FAILED(ViewFrame(frame, &view));
-    const ConversionTarget target{colorspace::kI420, m_fields->width, m_fields->height};
+    const ConversionTarget target{ColorSpace_I420, m_fields->width, m_fields->height};
     PictureView input = view.picture;
     Picture converted;
     if (!Matches(target, input)) {
@@ -228,7 +251,7 @@ class VideoCodec : public server::ObjectRoot, public LibraryDispatch<IVideoCodec
     return S_OK;
   }
 
-  LONG m_state = videostate::kIdle;
+  LONG m_state = VideoCodecState_Idle;
   ComPtr<IVideoFormat> m_format;
   ComPtr<IVideoFrameTransform> m_transform;
   VideoFormatFields* m_fields = nullptr;  // m_format's

@@ -7,6 +7,8 @@ namespace {
 
 class VideoFormat : public VideoFormatImpl<VideoFormat, IVideoFormat> {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.VideoFormat.1");
+
   explicit VideoFormat(IUnknown* controller) noexcept : VideoFormatImpl(controller) {}
 
   void* InterfaceFor(REFIID iid) noexcept { return VideoInterfaceFor(iid); }

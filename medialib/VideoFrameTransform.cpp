@@ -10,14 +10,17 @@ namespace {
 
 bool KnownTarget(LONG colorSpace) {
   PictureShape shape;
-  return colorSpace == colorspace::kNone || ShapeOf(colorSpace, 1, 1, &shape);
+  return colorSpace == ColorSpace_None || ShapeOf(colorSpace, 1, 1, &shape);
 }
 
 class VideoFrameTransform : public server::ObjectRoot,
                             public LibraryDispatch<IVideoFrameTransform>,
                             public IMediaObjectState,
+                            public ReportsFailures<VideoFrameTransform>,
                             private LiveObject {
  public:
+  static constexpr const OLECHAR* kProgId = OLESTR("TeloMedia.VideoFrameTransform.1");
+
   explicit VideoFrameTransform(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 
   HRESULT FinalConstruct() { return S_OK; }
@@ -25,7 +28,7 @@ class VideoFrameTransform : public server::ObjectRoot,
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IVideoFrameTransform) return static_cast<IVideoFrameTransform*>(this);
     if (iid == IID_IMediaObjectState) return static_cast<IMediaObjectState*>(this);
-    return nullptr;
+    return ErrorInfoInterfaceFor(iid);
   }
   void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override {
     *state = ObjectState{};
@@ -33,6 +36,14 @@ class VideoFrameTransform : public server::ObjectRoot,
   }
 
   HRESULT STDMETHODCALLTYPE put_TargetFormat(IVideoFormat* format) override {
+    return Edge(IID_IVideoFrameTransform, __func__, [&] { return TakeTarget(format); });
+  }
+  HRESULT STDMETHODCALLTYPE Transform(IUnknown* input, IUnknown** output) override {
+    return Edge(IID_IVideoFrameTransform, __func__, [&] { return Convert(input, output); });
+  }
+
+ private:
+  HRESULT TakeTarget(IVideoFormat* format) {
     if (!format) {
       m_target = TransformTarget{};
       return S_OK;
@@ -47,7 +58,7 @@ class VideoFrameTransform : public server::ObjectRoot,
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE Transform(IUnknown* input, IUnknown** output) override {
+  HRESULT Convert(IUnknown* input, IUnknown** output) {
     if (!output) return E_POINTER;
     *output = nullptr;
     if (!input) return E_POINTER;
@@ -61,7 +72,6 @@ class VideoFrameTransform : public server::ObjectRoot,
     return FrameFromPicture(converted, view.frame.get(), output);
   }
 
- private:
   TransformTarget m_target;
 };
 

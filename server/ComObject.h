@@ -11,6 +11,7 @@
 // count is kept: static Lock() and Unlock(), and the type RefCount.
 #pragma once
 
+#include <atomic>
 #include <new>
 
 #include "platform/HResult.h"
@@ -35,10 +36,11 @@ class ObjectRoot {
   IUnknown* m_controller;  // not owned: the outer object, or the inner unknown holding us
 };
 
-// This server's classes are apartment-threaded: a plain count, as the apartment
-// serialises calls.
+// This server's two classes. Hosts may call one CFLVFile3 from several threads, which its
+// mutex serialises; references are taken and dropped outside it, so both classes count
+// them atomically.
 struct ServerModulePolicy {
-  using RefCount = ULONG;
+  using RefCount = std::atomic<ULONG>;
   static void Lock() noexcept { ModuleLock(); }
   static void Unlock() noexcept { ModuleUnlock(); }
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "platform/ThreadErrorInfo.h"
 #include "server/ErrorTable.h"
 #include "server/Module.h"
 #include "TeloFLVFile3.h"
@@ -24,21 +25,11 @@ OleString LoadDescription(UINT number) {
   return wide;
 }
 
-// An unregistered class leaves the source unset.
-void SetSource(ICreateErrorInfo* info, REFCLSID clsid) noexcept {
-  UniqueCoTaskMem<OLECHAR> progId;
-  if (SUCCEEDED(ProgIDFromCLSID(clsid, progId.put())) && progId.get()) info->SetSource(progId.get());
-}
-
-// Without an error object the caller still returns its failure.
+// The source is the class's registered ProgID; an unregistered class leaves it unset.
 void InstallErrorObject(REFCLSID clsid, const OLECHAR* description, REFIID iid) noexcept {
-  ComPtr<ICreateErrorInfo> create;
-  if (FAILED(CreateErrorInfo(create.put()))) return;
-  create->SetGUID(iid);
-  SetSource(create.get(), clsid);
-  create->SetDescription(const_cast<LPOLESTR>(description));
-  ComPtr<IErrorInfo> info;
-  if (SUCCEEDED(create.QueryTo(info))) SetErrorInfo(0, info.get());
+  UniqueCoTaskMem<OLECHAR> progId;
+  if (FAILED(ProgIDFromCLSID(clsid, progId.put()))) progId.reset();
+  SetThreadErrorInfo(progId.get(), description, iid);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // (VideoCodec, AudioCodec, VideoFrameTransform) do the interface work; a backend only turns
 // bytes into pictures and samples and back. Two backends exist: FFmpeg's libraries
 // (native builds) and the reference backend, deterministic, for tests on both platforms.
-// A module links exactly one; it supplies TheBackend().
+// A module links exactly one; it supplies TheBackend(). Colour spaces and codec kinds are
+// TeloMedia.h's (medialib/MediaLib.h says what each means).
 #pragma once
 
 #include <array>
@@ -11,35 +12,14 @@
 #include <memory>
 #include <vector>
 
+#include "TeloMedia.h"
 #include "platform/win.h"
 
 namespace telo::medialib {
 
-// Colour-space codes of frames and video formats (ColorSpace properties).
-namespace colorspace {
-inline constexpr LONG kNone = 0;
-// Planar YUV 4:2:0, planes Y, U, V, top row first: what the H.263 and VP6 decoders make.
-inline constexpr LONG kI420 = 0x001;
-// 32-bit B, G, R, X pixels, bottom row first (a Windows DIB).
-inline constexpr LONG kBgr32 = 0x040;
-// 24-bit B, G, R pixels, bottom row first, rows packed (3 x width bytes): what the
-// external codec compresses.
-inline constexpr LONG kBgr24 = 0x200;
-// Set on the RGB codes: rows padded to a multiple of four bytes, as Video for Windows
-// decoders write them.
-inline constexpr LONG kDibRowsFlag = static_cast<LONG>(0x80000000u);
-}  // namespace colorspace
-
-// Codec kinds (CodecKind properties).
-namespace codeckind {
-inline constexpr LONG kExternal = 0;   // a format for a Video for Windows codec
-inline constexpr LONG kH263 = 270;     // Sorenson H.263 (FLV codec ids 2, 3, 6)
-inline constexpr LONG kVp6 = 300;      // On2 VP6 (FLV codec ids 4, 5)
-}  // namespace codeckind
-
 // A picture in memory owned by someone else.
 struct PictureView {
-  LONG colorSpace = colorspace::kNone;
+  LONG colorSpace = ColorSpace_None;
   int width = 0;
   int height = 0;
   int planeCount = 0;
@@ -49,7 +29,7 @@ struct PictureView {
 
 // A picture with its own bytes: planes at offsets into one block, rows as strides say.
 struct Picture {
-  LONG colorSpace = colorspace::kNone;
+  LONG colorSpace = ColorSpace_None;
   int width = 0;
   int height = 0;
   int planeCount = 0;
@@ -60,7 +40,7 @@ struct Picture {
 
 struct VideoDecoderSettings {
   LONG fourCC = 0;  // "S263", "H263", "FLV1", "VP6F", "VP60".."VP62"
-  LONG codecKind = codeckind::kH263;
+  LONG codecKind = CodecKind_H263;
   int width = 0;    // from the stream's metadata; the decoder may learn better
   int height = 0;
 };
@@ -89,7 +69,7 @@ struct EncodedFrame {
 class VideoEncoder {
  public:
   virtual ~VideoEncoder() = default;
-  // The input is kI420 at the encoder's size. S_OK and *ready true when a frame came out.
+  // The input is ColorSpace_I420 at the encoder's size. S_OK and *ready true when a frame came out.
   virtual HRESULT Encode(const PictureView& picture, bool forceKeyFrame, bool* ready, EncodedFrame* frame) = 0;
 };
 
@@ -142,7 +122,7 @@ class AudioEncoder {
 };
 
 struct ConversionTarget {
-  LONG colorSpace = colorspace::kNone;
+  LONG colorSpace = ColorSpace_None;
   int width = 0;   // 0: the input's
   int height = 0;
 };

@@ -30,9 +30,9 @@ inline int PaddedRow(int bytes) noexcept { return (bytes + 3) / 4 * 4; }
 inline bool ShapeOf(LONG colorSpace, int width, int height, PictureShape* shape) noexcept {
   *shape = PictureShape{};
   if (width < 1 || height < 1 || width > kMaxPictureDimension || height > kMaxPictureDimension) return false;
-  const bool padded = (colorSpace & colorspace::kDibRowsFlag) != 0;
-  const LONG base = colorSpace & ~colorspace::kDibRowsFlag;
-  if (colorSpace == colorspace::kI420) {
+  const bool padded = (colorSpace & ColorSpace_DibRows) != 0;
+  const LONG base = colorSpace & ~ColorSpace_DibRows;
+  if (colorSpace == ColorSpace_I420) {
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + 1) / 2;
     shape->planeCount = 3;
@@ -41,8 +41,8 @@ inline bool ShapeOf(LONG colorSpace, int width, int height, PictureShape* shape)
     shape->planes[2] = shape->planes[1];
     return true;
   }
-  if (base != colorspace::kBgr24 && base != colorspace::kBgr32) return false;
-  const int rowBytes = width * (base == colorspace::kBgr24 ? 3 : 4);
+  if (base != ColorSpace_Bgr24 && base != ColorSpace_Bgr32) return false;
+  const int rowBytes = width * (base == ColorSpace_Bgr24 ? 3 : 4);
   shape->planeCount = 1;
   shape->planes[0] = {rowBytes, height, padded ? PaddedRow(rowBytes) : rowBytes};
   return true;

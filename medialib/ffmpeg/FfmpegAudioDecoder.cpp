@@ -26,17 +26,6 @@ AVCodecID CodecFor(const AudioDecoderSettings& settings) {
 
 }  // namespace
 
-HRESULT FfmpegAudioDecoder::Create(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) noexcept {
-  if (!out) return E_POINTER;
-  out->reset();
-  try {
-    *out = std::make_unique<FfmpegAudioDecoder>(settings);
-    return S_OK;
-  } catch (...) {
-    return CurrentExceptionToHResult();
-  }
-}
-
 FfmpegAudioDecoder::FfmpegAudioDecoder(const AudioDecoderSettings& settings) {
   if (settings.sampleRate <= 0 || settings.sampleRate > 384000 || settings.channels <= 0 || settings.channels > 8)
     ThrowHResult(E_INVALIDARG);

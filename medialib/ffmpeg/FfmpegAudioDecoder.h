@@ -22,9 +22,7 @@ namespace telo::medialib {
 
 class FfmpegAudioDecoder final : public AudioDecoder {
  public:
-  static HRESULT Create(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) noexcept;
-
-  // Throws HResultError; Create is the way in for callers that want an HRESULT.
+  // Throws HResultError; the backend turns it into its HRESULT (MakeCodec).
   explicit FfmpegAudioDecoder(const AudioDecoderSettings& settings);
 
   HRESULT Decode(const uint8_t* data, size_t size, PcmChunk* pcm) override;

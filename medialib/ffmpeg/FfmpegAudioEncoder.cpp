@@ -27,17 +27,6 @@ void SetBit(uint8_t& byte, uint8_t mask, bool on) {
 
 }  // namespace
 
-HRESULT FfmpegAudioEncoder::Create(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) noexcept {
-  if (!out) return E_POINTER;
-  out->reset();
-  try {
-    *out = std::make_unique<FfmpegAudioEncoder>(settings);
-    return S_OK;
-  } catch (...) {
-    return CurrentExceptionToHResult();
-  }
-}
-
 FfmpegAudioEncoder::FfmpegAudioEncoder(const AudioEncoderSettings& settings) : m_flags(settings.mp3Flags) {
   if (settings.sampleRate <= 0 || settings.channels <= 0 || settings.channels > 2 || settings.bitRate <= 0)
     ThrowHResult(E_INVALIDARG);

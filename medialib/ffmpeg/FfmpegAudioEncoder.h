@@ -24,9 +24,7 @@ namespace telo::medialib {
 
 class FfmpegAudioEncoder final : public AudioEncoder {
  public:
-  static HRESULT Create(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) noexcept;
-
-  // Throws HResultError; Create is the way in for callers that want an HRESULT.
+  // Throws HResultError; the backend turns it into its HRESULT (MakeCodec).
   explicit FfmpegAudioEncoder(const AudioEncoderSettings& settings);
 
   // The first call fixes the input's rate, channels and sample size; later calls must match

@@ -23,8 +23,8 @@ AVCodecID CodecFor(const VideoDecoderSettings& settings) {
     default: ThrowHResult(E_NOTIMPL);
   }
   // Without a FourCC the codec kind decides.
-  if (settings.codecKind == codeckind::kH263) return AV_CODEC_ID_FLV1;
-  if (settings.codecKind == codeckind::kVp6) return AV_CODEC_ID_VP6F;
+  if (settings.codecKind == CodecKind_H263) return AV_CODEC_ID_FLV1;
+  if (settings.codecKind == CodecKind_Vp6) return AV_CODEC_ID_VP6F;
   ThrowHResult(E_NOTIMPL);
 }
 
@@ -34,17 +34,6 @@ void CopyPlane(const uint8_t* from, int fromStride, int width, int height, uint8
 }
 
 }  // namespace
-
-HRESULT FfmpegVideoDecoder::Create(const VideoDecoderSettings& settings, std::unique_ptr<VideoDecoder>* out) noexcept {
-  if (!out) return E_POINTER;
-  out->reset();
-  try {
-    *out = std::make_unique<FfmpegVideoDecoder>(settings);
-    return S_OK;
-  } catch (...) {
-    return CurrentExceptionToHResult();
-  }
-}
 
 FfmpegVideoDecoder::FfmpegVideoDecoder(const VideoDecoderSettings& settings) {
   if (settings.width < 0 || settings.height < 0 || settings.width > kMaxPictureSide ||
@@ -98,7 +87,7 @@ void FfmpegVideoDecoder::CopyOut(Picture* picture) {
   const AVFrame& frame = AsYuv420p();
   if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPictureSide || frame.height > kMaxPictureSide)
     ThrowHResult(E_FAIL);
-  LayOut(colorspace::kI420, frame.width, frame.height, picture);
+  LayOut(ColorSpace_I420, frame.width, frame.height, picture);
   for (int plane = 0; plane < 3; ++plane) {
     const int width = plane == 0 ? frame.width : ChromaSide(frame.width);
     const int height = plane == 0 ? frame.height : ChromaSide(frame.height);

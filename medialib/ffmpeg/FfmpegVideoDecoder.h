@@ -20,10 +20,8 @@ namespace telo::medialib {
 
 class FfmpegVideoDecoder final : public VideoDecoder {
  public:
-  // E_NOTIMPL for a FourCC or codec kind this backend does not decode.
-  static HRESULT Create(const VideoDecoderSettings& settings, std::unique_ptr<VideoDecoder>* out) noexcept;
-
-  // Throws HResultError; Create is the way in for callers that want an HRESULT.
+  // Throws HResultError, E_NOTIMPL for a FourCC or codec kind this backend does not decode;
+  // the backend turns it into its HRESULT (MakeCodec).
   explicit FfmpegVideoDecoder(const VideoDecoderSettings& settings);
 
   HRESULT Decode(const uint8_t* data, size_t size, bool* ready, Picture* picture) override;

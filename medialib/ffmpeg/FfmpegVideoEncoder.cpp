@@ -20,17 +20,6 @@ bool PlaneFits(const PictureView& picture, int plane, int width) {
 
 }  // namespace
 
-HRESULT FfmpegVideoEncoder::Create(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) noexcept {
-  if (!out) return E_POINTER;
-  out->reset();
-  try {
-    *out = std::make_unique<FfmpegVideoEncoder>(settings);
-    return S_OK;
-  } catch (...) {
-    return CurrentExceptionToHResult();
-  }
-}
-
 FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoEncoderSettings& settings) {
   const AVRational rate = FrameRateAsRational(settings.frameRate);
   if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxPictureSide ||
@@ -68,7 +57,7 @@ HRESULT FfmpegVideoEncoder::Encode(const PictureView& picture, bool forceKeyFram
   *ready = false;
   const int width = m_context->width;
   const int height = m_context->height;
-  if (picture.colorSpace != colorspace::kI420 || picture.width != width || picture.height != height ||
+  if (picture.colorSpace != ColorSpace_I420 || picture.width != width || picture.height != height ||
       picture.planeCount < 3 || !PlaneFits(picture, 0, width) || !PlaneFits(picture, 1, ChromaSide(width)) ||
       !PlaneFits(picture, 2, ChromaSide(width)))
     return E_INVALIDARG;

@@ -14,9 +14,7 @@ namespace telo::medialib {
 
 class FfmpegVideoEncoder final : public VideoEncoder {
  public:
-  static HRESULT Create(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) noexcept;
-
-  // Throws HResultError; Create is the way in for callers that want an HRESULT.
+  // Throws HResultError; the backend turns it into its HRESULT (MakeCodec).
   explicit FfmpegVideoEncoder(const VideoEncoderSettings& settings);
 
   HRESULT Encode(const PictureView& picture, bool forceKeyFrame, bool* ready, EncodedFrame* frame) override;

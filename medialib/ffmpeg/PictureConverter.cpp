@@ -10,7 +10,7 @@ namespace telo::medialib {
 namespace {
 
 AVPixelFormat PixelFormat(LONG colorSpace) {
-  if (colorSpace == colorspace::kI420) return AV_PIX_FMT_YUV420P;
+  if (colorSpace == ColorSpace_I420) return AV_PIX_FMT_YUV420P;
   switch (RgbPixelBytes(colorSpace)) {
     case 3: return AV_PIX_FMT_BGR24;
     case 4: return AV_PIX_FMT_BGR0;
@@ -24,7 +24,7 @@ bool SizeInRange(int width, int height) {
 
 // Bytes of picture data in each row of each plane.
 std::array<int, 4> RowBytes(LONG colorSpace, int width) {
-  if (colorSpace == colorspace::kI420) return {width, ChromaSide(width), ChromaSide(width), 0};
+  if (colorSpace == ColorSpace_I420) return {width, ChromaSide(width), ChromaSide(width), 0};
   return {RgbPixelBytes(colorSpace) * width, 0, 0, 0};
 }
 

@@ -3,16 +3,16 @@
 namespace telo::medialib {
 
 int RgbPixelBytes(LONG colorSpace) noexcept {
-  switch (colorSpace & ~colorspace::kDibRowsFlag) {
-    case colorspace::kBgr24: return 3;
-    case colorspace::kBgr32: return 4;
+  switch (colorSpace & ~ColorSpace_DibRows) {
+    case ColorSpace_Bgr24: return 3;
+    case ColorSpace_Bgr32: return 4;
     default: return 0;
   }
 }
 
 int RgbRowBytes(LONG colorSpace, int width) noexcept {
   const int packed = RgbPixelBytes(colorSpace) * width;
-  return (colorSpace & colorspace::kDibRowsFlag) ? (packed + 3) / 4 * 4 : packed;
+  return (colorSpace & ColorSpace_DibRows) ? (packed + 3) / 4 * 4 : packed;
 }
 
 bool LayOut(LONG colorSpace, int width, int height, Picture* picture) {
@@ -21,7 +21,7 @@ bool LayOut(LONG colorSpace, int width, int height, Picture* picture) {
   picture->height = height;
   picture->offsets = {};
   picture->strides = {};
-  if (colorSpace == colorspace::kI420) {
+  if (colorSpace == ColorSpace_I420) {
     const size_t luma = static_cast<size_t>(width) * height;
     const int chromaWidth = ChromaSide(width);
     const size_t chroma = static_cast<size_t>(chromaWidth) * ChromaSide(height);

@@ -31,8 +31,8 @@ Rgb ToRgb(const Yuv& p) {
           Clip(Down8(298 * c + 516 * d + 128))};
 }
 
-bool IsRgb(LONG colorSpace) { return colorSpace != colorspace::kI420; }
-int PixelBytes(LONG colorSpace) { return (colorSpace & ~colorspace::kDibRowsFlag) == colorspace::kBgr24 ? 3 : 4; }
+bool IsRgb(LONG colorSpace) { return colorSpace != ColorSpace_I420; }
+int PixelBytes(LONG colorSpace) { return (colorSpace & ~ColorSpace_DibRows) == ColorSpace_Bgr24 ? 3 : 4; }
 
 // The input, read at top-down pixel coordinates.
 class Source {

@@ -14,7 +14,7 @@ HRESULT ReferenceVideoDecoder::Decode(const uint8_t* data, size_t size, bool* re
   if (size == 0) return S_OK;
   if (!data || size > 0x7FFFFFF0) return E_INVALIDARG;
   *picture = Picture{};
-  picture->colorSpace = colorspace::kNone;
+  picture->colorSpace = ColorSpace_None;
   picture->width = m_settings.width;
   picture->height = m_settings.height;
   picture->planeCount = 1;

@@ -7,7 +7,7 @@ HRESULT ReferenceVideoEncoder::Encode(const PictureView& picture, bool forceKeyF
                                       EncodedFrame* frame) {
   *ready = false;
   PictureShape shape;
-  if (picture.colorSpace != colorspace::kI420 || picture.width != m_settings.width ||
+  if (picture.colorSpace != ColorSpace_I420 || picture.width != m_settings.width ||
       picture.height != m_settings.height || !ShapeOf(picture.colorSpace, picture.width, picture.height, &shape))
     return E_INVALIDARG;
   frame->bytes.clear();

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "media/MediaClass.h"
-#include "medialib/MediaLib.h"
 
 namespace telo::test {
 
@@ -29,7 +28,7 @@ class FakeOutputFormat final : public FakeObject<IAudioOutputFormat> {
 }  // namespace
 
 HRESULT FakeAudioCodec::put_Mode(LONG value) {
-  if (value == medialib::audiomode::kFinishing && !finishes) return E_INVALIDARG;
+  if (value == AudioMode_Finishing && !finishes) return E_INVALIDARG;
   modes.push_back(value);
   return modeResult;
 }
@@ -37,7 +36,7 @@ HRESULT FakeAudioCodec::put_Mode(LONG value) {
 HRESULT FakeAudioCodec::Convert(IUnknown* input, IUnknown** out) {
   ++converts;
   if (decoding) return Decode(input, out);
-  if (!modes.empty() && modes.back() == medialib::audiomode::kFinishing) {
+  if (!modes.empty() && modes.back() == AudioMode_Finishing) {
     finalOutput.CopyTo(out);
     return S_OK;
   }

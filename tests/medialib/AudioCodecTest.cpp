@@ -44,8 +44,8 @@ TEST_F(AudioCodecTest, DecodesAPayloadBehindAPcmHeader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComPtr<IAudioCodec> codec = Codec();
-    ASSERT_EQ(codec->SetInputFormat(c.rate, c.channels, c.bits, 2), S_OK);
-    ASSERT_EQ(codec->put_Mode(20), S_OK);
+    ASSERT_EQ(codec->SetInputFormat(c.rate, c.channels, c.bits, AudioInput_HeaderInFront), S_OK);
+    ASSERT_EQ(codec->put_Mode(AudioMode_Decoding), S_OK);
     const Bytes input = Concat(WaveHeader(c.tag, uint16_t(c.channels), uint32_t(c.rate), 16000, 0, uint16_t(c.bits)),
                                c.payload);
     const ComPtr<IUnknown> output = Convert(codec.get(), SoundBuffer(input, {500.0, 0.0}).get());
@@ -69,7 +69,7 @@ TEST_F(AudioCodecTest, EncodesPcmBehindAnMp3Header) {
   ASSERT_EQ(target->SetDefaults(), S_OK);  // 44.1 kHz stereo, 128 kbit/s
   ComPtr<IAudioCodec> codec = Codec();
   ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
-  ASSERT_EQ(codec->put_Mode(1000), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Encoding), S_OK);
   Bytes pcm(441 * 4);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<BYTE>(i * 7);
   const Bytes input = Concat(WaveHeader(1, 2, 44100, 176400, 4, 16), pcm);
@@ -96,14 +96,14 @@ TEST_F(AudioCodecTest, EncodesPcmBehindAnMp3Header) {
 // Finishing is a step of encoding: one Convert in it, then the codec encodes again.
 TEST_F(AudioCodecTest, FinishingEndsOneEncodingStream) {
   ComPtr<IAudioCodec> codec = Codec();
-  EXPECT_EQ(codec->put_Mode(1001), E_UNEXPECTED);  // nothing being encoded
-  ASSERT_EQ(codec->put_Mode(20), S_OK);
-  EXPECT_EQ(codec->put_Mode(1001), E_UNEXPECTED);
+  EXPECT_EQ(codec->put_Mode(AudioMode_Finishing), E_UNEXPECTED);  // nothing being encoded
+  ASSERT_EQ(codec->put_Mode(AudioMode_Decoding), S_OK);
+  EXPECT_EQ(codec->put_Mode(AudioMode_Finishing), E_UNEXPECTED);
   ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat);
   ASSERT_EQ(target->SetDefaults(), S_OK);
   ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
-  ASSERT_EQ(codec->put_Mode(1000), S_OK);
-  ASSERT_EQ(codec->put_Mode(1001), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Encoding), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Finishing), S_OK);
   const Bytes pcm = {1, 2, 3, 4};
   const Bytes header = WaveHeader(1, 2, 44100, 176400, 4, 16);
   for (const Bytes& samples : {pcm, Bytes{}}) {
@@ -121,14 +121,14 @@ TEST_F(AudioCodecTest, RefusesModesKindsAndBuffersItDoesNotKnow) {
   for (LONG mode : {0, 1, 21, 999}) EXPECT_EQ(codec->put_Mode(mode), E_INVALIDARG) << mode;
   EXPECT_EQ(codec->SetInputFormat(44100, 2, 16, 1), E_INVALIDARG);
 
-  ASSERT_EQ(codec->put_Mode(20), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Decoding), S_OK);
   Convert(codec.get(), SoundBuffer(Concat(WaveHeader(17, 2, 44100, 16000, 0, 4), {1})).get(), E_INVALIDARG);
   Convert(codec.get(), SoundBuffer(Bytes(17, 0)).get(), E_INVALIDARG);
   Convert(codec.get(), SoundBuffer(WaveHeader(85, 2, 44100, 16000, 0, 16, 1)).get(), E_INVALIDARG);
   Convert(codec.get(), CompressedFrame(Concat(WaveHeader(85, 2, 44100, 16000, 0, 16), {1}), 0).get(), E_NOINTERFACE);
 
   // Encoding needs a target and PCM.
-  ASSERT_EQ(codec->put_Mode(1000), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Encoding), S_OK);
   const ComPtr<IUnknown> pcm = SoundBuffer(Concat(WaveHeader(1, 2, 44100, 176400, 4, 16), Bytes(8, 0)));
   Convert(codec.get(), pcm.get(), E_UNEXPECTED);
   ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_Mp3AudioFormat);

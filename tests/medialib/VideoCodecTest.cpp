@@ -2,12 +2,10 @@
 #include <algorithm>
 
 #include "MediaLibTest.h"
-#include "medialib/backend/Backend.h"
 
 namespace telo::test {
 namespace {
 
-namespace colorspace = medialib::colorspace;
 
 class VideoCodecTest : public MediaLibTest {
  protected:
@@ -41,7 +39,7 @@ class VideoCodecTest : public MediaLibTest {
   }
   // Encodes `count` copies of one I420 frame; mode 1 for the frames in `forced`.
   static std::vector<LONG> KeyFlags(IVideoCodec* codec, int count, std::vector<int> forced = {}) {
-    const ComPtr<IUnknown> frame = UncompressedFrame(colorspace::kI420, 2, 2, Bytes(6, 50));
+    const ComPtr<IUnknown> frame = UncompressedFrame(ColorSpace_I420, 2, 2, Bytes(6, 50));
     std::vector<LONG> flags;
     for (int i = 0; i < count; ++i) {
       const LONG mode = std::count(forced.begin(), forced.end(), i) ? 1 : 0;
@@ -64,10 +62,10 @@ Bytes ReferencePicture(LONG fourCC, const Bytes& input) {
 TEST_F(VideoCodecTest, DecodesEachFrameAtOnceInTheDecodersLayout) {
   const LONG s263 = FourCC("S263");
   ComPtr<IVideoCodec> codec = Codec(s263, 320, 240, 25.0);
-  EXPECT_EQ(codec->put_CodecKind(270), S_OK);
-  EXPECT_EQ(CodecState(codec.get()), 0);
+  EXPECT_EQ(codec->put_CodecKind(CodecKind_H263), S_OK);
+  EXPECT_EQ(CodecState(codec.get()), VideoCodecState_Idle);
   ASSERT_EQ(codec->StartDecoding(), S_OK);
-  EXPECT_EQ(CodecState(codec.get()), 2);
+  EXPECT_EQ(CodecState(codec.get()), VideoCodecState_Decoding);
 
   const Bytes payload = {0x00, 0x00, 0x84, 0x00, 0x81};
   EXPECT_EQ(codec->PushFrame(0, CompressedFrame(payload, s263, {40.0, 40.0}).get()), S_OK);
@@ -77,7 +75,7 @@ TEST_F(VideoCodecTest, DecodesEachFrameAtOnceInTheDecodersLayout) {
   EXPECT_EQ(BytesOf(picture.get()), ReferencePicture(s263, payload));
   const medialib::ObjectState state = StateOf(picture.get());
   ASSERT_TRUE(state.uncompressed);
-  EXPECT_EQ(state.uncompressed->colorSpace, colorspace::kNone);
+  EXPECT_EQ(state.uncompressed->colorSpace, ColorSpace_None);
   EXPECT_EQ(state.uncompressed->width, 320);
   EXPECT_EQ(state.uncompressed->height, 240);
   EXPECT_EQ(state.uncompressed->strides[0], static_cast<LONG>(payload.size() + 8));
@@ -86,7 +84,7 @@ TEST_F(VideoCodecTest, DecodesEachFrameAtOnceInTheDecodersLayout) {
   ASSERT_EQ(picture.QueryTo(data), S_OK);
   LONG type = 0;
   EXPECT_EQ(data->get_MediaType(&type), S_OK);
-  EXPECT_EQ(type, 201);
+  EXPECT_EQ(type, MediaType_UncompressedVideo);
 
   // Nothing waits twice; an empty frame gives nothing.
   ComPtr<IUnknown> none;
@@ -102,7 +100,7 @@ TEST_F(VideoCodecTest, DecodesEachFrameAtOnceInTheDecodersLayout) {
   EXPECT_EQ(BytesOf(picture.get()), ReferencePicture(vp6, {7}));
 
   EXPECT_EQ(codec->StopDecoding(), S_OK);
-  EXPECT_EQ(CodecState(codec.get()), 0);
+  EXPECT_EQ(CodecState(codec.get()), VideoCodecState_Idle);
   EXPECT_EQ(codec->PushFrame(0, CompressedFrame(payload, s263).get()), E_UNEXPECTED);
 }
 
@@ -113,7 +111,7 @@ TEST_F(VideoCodecTest, HostTargetOnTheTransformAppliesToDecodedPictures) {
   ComPtr<IVideoFrameTransform> transform;
   ASSERT_EQ(unknown.QueryTo(transform), S_OK);
   ComPtr<IVideoFormat> target = Create<IVideoFormat>(CLSID_VideoFormat);
-  ASSERT_EQ(target->put_ColorSpace(colorspace::kBgr24), S_OK);
+  ASSERT_EQ(target->put_ColorSpace(ColorSpace_Bgr24), S_OK);
   ASSERT_EQ(transform->put_TargetFormat(target.get()), S_OK);
   ASSERT_EQ(codec->StartDecoding(), S_OK);
   // The reference decoder's pictures have no pixel layout, so the conversion refuses them.
@@ -127,9 +125,9 @@ TEST_F(VideoCodecTest, EncodesI420AtTheFormatSizeWithTheFormatsFourCC) {
   const LONG flv1 = FourCC("FLV1");
   ComPtr<IVideoCodec> codec = Codec(flv1, 4, 2, 25.0);
   ASSERT_EQ(codec->StartEncoding(), S_OK);
-  EXPECT_EQ(CodecState(codec.get()), 1);
+  EXPECT_EQ(CodecState(codec.get()), VideoCodecState_Encoding);
   const Bytes planes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  EXPECT_EQ(codec->PushFrame(0, UncompressedFrame(colorspace::kI420, 4, 2, planes, {}, {80.0, 40.0}).get()), S_OK);
+  EXPECT_EQ(codec->PushFrame(0, UncompressedFrame(ColorSpace_I420, 4, 2, planes, {}, {80.0, 40.0}).get()), S_OK);
   ComPtr<IUnknown> out;
   ASSERT_EQ(codec->PopFrame(out.put()), S_OK);
   ASSERT_TRUE(out);
@@ -142,13 +140,13 @@ TEST_F(VideoCodecTest, EncodesI420AtTheFormatSizeWithTheFormatsFourCC) {
   EXPECT_DOUBLE_EQ(TimingOf(out.get()).duration, 40.0);
 
   // Mid-grey 24-bit input, converted first: Y 126, U and V 128 by the BT.601 formulas.
-  EXPECT_EQ(codec->PushFrame(0, UncompressedFrame(colorspace::kBgr24, 4, 2, Bytes(24, 128)).get()), S_OK);
+  EXPECT_EQ(codec->PushFrame(0, UncompressedFrame(ColorSpace_Bgr24, 4, 2, Bytes(24, 128)).get()), S_OK);
   ASSERT_EQ(codec->PopFrame(out.put()), S_OK);
   EXPECT_EQ(BytesOf(out.get()), Concat(Bytes(8, 126), Bytes(4, 128)));
   // Only uncompressed frames are encoded.
   EXPECT_EQ(codec->PushFrame(0, CompressedFrame({1}, flv1).get()), E_NOINTERFACE);
   EXPECT_EQ(codec->StopEncoding(), S_OK);
-  EXPECT_EQ(CodecState(codec.get()), 0);
+  EXPECT_EQ(CodecState(codec.get()), VideoCodecState_Idle);
 }
 
 TEST_F(VideoCodecTest, KeyFramesEveryTwoSecondsOrAtTheFormatsIntervalAndWhenForced) {
@@ -171,7 +169,7 @@ TEST_F(VideoCodecTest, KeyFramesEveryTwoSecondsOrAtTheFormatsIntervalAndWhenForc
 TEST_F(VideoCodecTest, RefusesWhatItCannotUse) {
   ComPtr<IVideoCodec> codec = Codec(FourCC("FLV1"), 0, 240, 25.0);
   EXPECT_EQ(codec->StartEncoding(), E_INVALIDARG);
-  EXPECT_EQ(CodecState(codec.get()), 0);
+  EXPECT_EQ(CodecState(codec.get()), VideoCodecState_Idle);
   for (LONG kind : {1, 269, 301, -1}) EXPECT_EQ(codec->put_CodecKind(kind), E_INVALIDARG) << kind;
   ComPtr<IUnknown> sound = SoundBuffer({});
   EXPECT_EQ(codec->put_Format(sound.get()), E_NOINTERFACE);
@@ -190,7 +188,7 @@ TEST_F(VideoCodecTest, FormatIsTheCodecsOwnAndTakesACopyOfWhatItIsGiven) {
   ASSERT_EQ(first.QueryTo(own), S_OK);
   LONG kind = 0;
   EXPECT_EQ(own->get_CodecKind(&kind), S_OK);
-  EXPECT_EQ(kind, 270);
+  EXPECT_EQ(kind, CodecKind_H263);
 
   ComPtr<IVideoFormat> given = Create<IVideoFormat>(CLSID_H263VideoFormat);
   ASSERT_EQ(given->put_Width(176), S_OK);

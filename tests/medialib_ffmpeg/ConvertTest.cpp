@@ -11,13 +11,11 @@ namespace {
 using Colour = std::array<int, 3>;                    // Y, U, V for I420; B, G, R for the RGB codes
 using Painter = std::function<Colour(int x, int y)>;  // y counts from the top
 
-constexpr LONG kBgr24Dib = colorspace::kBgr24 | colorspace::kDibRowsFlag;
-
-bool IsRgb(LONG cs) { return cs != colorspace::kI420; }
-int PixelBytes(LONG cs) { return (cs & ~colorspace::kDibRowsFlag) == colorspace::kBgr32 ? 4 : 3; }
+bool IsRgb(LONG cs) { return cs != ColorSpace_I420; }
+int PixelBytes(LONG cs) { return (cs & ~ColorSpace_DibRows) == ColorSpace_Bgr32 ? 4 : 3; }
 int RowBytes(LONG cs, int width) {
   const int packed = PixelBytes(cs) * width;
-  return (cs & colorspace::kDibRowsFlag) ? (packed + 3) / 4 * 4 : packed;
+  return (cs & ColorSpace_DibRows) ? (packed + 3) / 4 * 4 : packed;
 }
 
 // Built here rather than by the backend, so a layout fault cannot hide in both.
@@ -100,16 +98,16 @@ struct Conversion {
 
 TEST(Convert, ConvertsAndScalesBetweenTheCodes) {
   const Conversion cases[] = {
-      {colorspace::kI420, 16, 8, colorspace::kBgr24, 0, 0, 48, 384},
-      {colorspace::kI420, 5, 3, kBgr24Dib, 0, 0, 16, 48},
-      {colorspace::kI420, 5, 3, colorspace::kBgr24, 0, 0, 15, 45},
-      {colorspace::kI420, 16, 8, colorspace::kBgr32, 0, 0, 64, 512},
-      {colorspace::kBgr24, 16, 8, colorspace::kI420, 0, 0, 16, 192},
-      {colorspace::kBgr32, 32, 16, colorspace::kI420, 16, 8, 16, 192},
-      {kBgr24Dib, 5, 3, colorspace::kBgr32, 10, 6, 40, 240},
-      {colorspace::kI420, 160, 120, colorspace::kI420, 80, 60, 80, 7200},
-      {colorspace::kI420, 7, 5, colorspace::kI420, 0, 0, 7, 59},
-      {colorspace::kBgr24, 7, 5, kBgr24Dib, 0, 0, 24, 120},
+      {ColorSpace_I420, 16, 8, ColorSpace_Bgr24, 0, 0, 48, 384},
+      {ColorSpace_I420, 5, 3, ColorSpace_DibBgr24, 0, 0, 16, 48},
+      {ColorSpace_I420, 5, 3, ColorSpace_Bgr24, 0, 0, 15, 45},
+      {ColorSpace_I420, 16, 8, ColorSpace_Bgr32, 0, 0, 64, 512},
+      {ColorSpace_Bgr24, 16, 8, ColorSpace_I420, 0, 0, 16, 192},
+      {ColorSpace_Bgr32, 32, 16, ColorSpace_I420, 16, 8, 16, 192},
+      {ColorSpace_DibBgr24, 5, 3, ColorSpace_Bgr32, 10, 6, 40, 240},
+      {ColorSpace_I420, 160, 120, ColorSpace_I420, 80, 60, 80, 7200},
+      {ColorSpace_I420, 7, 5, ColorSpace_I420, 0, 0, 7, 59},
+      {ColorSpace_Bgr24, 7, 5, ColorSpace_DibBgr24, 0, 0, 24, 120},
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.from << " -> " << c.to << std::dec << " " << c.toWidth);
@@ -130,12 +128,12 @@ TEST(Convert, ConvertsAndScalesBetweenTheCodes) {
 }
 
 TEST(Convert, RoundTripThroughBgr24StaysClose) {
-  const Picture in = Paint(colorspace::kI420, 64, 48, [](int x, int y) {
+  const Picture in = Paint(ColorSpace_I420, 64, 48, [](int x, int y) {
     return Colour{60 + x + y, 110 + x / 2, 146 - y / 2};
   });
   Picture rgb, back;
-  ASSERT_EQ(TheBackend().Convert(View(in), {colorspace::kBgr24, 0, 0}, &rgb), S_OK);
-  ASSERT_EQ(TheBackend().Convert(View(rgb), {colorspace::kI420, 0, 0}, &back), S_OK);
+  ASSERT_EQ(TheBackend().Convert(View(in), {ColorSpace_Bgr24, 0, 0}, &rgb), S_OK);
+  ASSERT_EQ(TheBackend().Convert(View(rgb), {ColorSpace_I420, 0, 0}, &back), S_OK);
   EXPECT_LE(MaxDifference(in, back, 0), 3);
   EXPECT_LE(MaxDifference(in, back, 1), 3);
   EXPECT_LE(MaxDifference(in, back, 2), 3);
@@ -144,15 +142,15 @@ TEST(Convert, RoundTripThroughBgr24StaysClose) {
 // RGB rows are stored bottom first: the first stored row is the picture's bottom.
 TEST(Convert, KeepsTopAndBottomApartInBothDirections) {
   const auto topWhite = [](int, int y) { return y < 4 ? Colour{235, 128, 128} : Colour{16, 128, 128}; };
-  const Picture yuv = Paint(colorspace::kI420, 16, 8, topWhite);
-  for (LONG cs : {colorspace::kBgr24, kBgr24Dib, colorspace::kBgr32}) {
+  const Picture yuv = Paint(ColorSpace_I420, 16, 8, topWhite);
+  for (const LONG cs : {LONG{ColorSpace_Bgr24}, LONG{ColorSpace_DibBgr24}, LONG{ColorSpace_Bgr32}}) {
     SCOPED_TRACE(cs);
     Picture rgb;
     ASSERT_EQ(TheBackend().Convert(View(yuv), {cs, 0, 0}, &rgb), S_OK);
     EXPECT_LE(rgb.bytes.front(), 2);                                     // stored first: the bottom, black
     EXPECT_GE(rgb.bytes[static_cast<size_t>(rgb.strides[0]) * 7], 253);  // stored last: the top, white
     Picture back;
-    ASSERT_EQ(TheBackend().Convert(View(rgb), {colorspace::kI420, 0, 0}, &back), S_OK);
+    ASSERT_EQ(TheBackend().Convert(View(rgb), {ColorSpace_I420, 0, 0}, &back), S_OK);
     EXPECT_NEAR(back.bytes[0], 235, 2);
     EXPECT_NEAR(back.bytes[7 * back.strides[0]], 16, 2);
   }
@@ -160,13 +158,13 @@ TEST(Convert, KeepsTopAndBottomApartInBothDirections) {
 
 TEST(Convert, SameSizeI420IsCopiedExactlyIntoTightPlanes) {
   const Picture in = Paint(
-      colorspace::kI420, 17, 9,
+      ColorSpace_I420, 17, 9,
       [](int x, int y) {
         return Colour{(x * 37 + y * 11) & 0xFF, (x * 5 + y * 90) & 0xFF, (x * 200 + y) & 0xFF};
       },
       13);
   Picture out;
-  ASSERT_EQ(TheBackend().Convert(View(in), {colorspace::kI420, 0, 0}, &out), S_OK);
+  ASSERT_EQ(TheBackend().Convert(View(in), {ColorSpace_I420, 0, 0}, &out), S_OK);
   EXPECT_EQ(out.strides[0], 17);
   EXPECT_EQ(out.strides[1], 9);
   EXPECT_EQ(out.bytes.size(), 17u * 9 + 2 * 9 * 5);
@@ -174,7 +172,7 @@ TEST(Convert, SameSizeI420IsCopiedExactlyIntoTightPlanes) {
 }
 
 TEST(Convert, RefusesWhatItCannotDescribe) {
-  const Picture yuv = Paint(colorspace::kI420, 8, 8, [](int, int) { return Colour{128, 128, 128}; });
+  const Picture yuv = Paint(ColorSpace_I420, 8, 8, [](int, int) { return Colour{128, 128, 128}; });
   PictureView unknownCode = View(yuv);
   unknownCode.colorSpace = 0x1234;
   PictureView onePlane = View(yuv);
@@ -190,15 +188,15 @@ TEST(Convert, RefusesWhatItCannotDescribe) {
     ConversionTarget target;
   };
   const Case cases[] = {
-      {unknownCode, {colorspace::kBgr24, 0, 0}},
-      {onePlane, {colorspace::kBgr24, 0, 0}},
-      {missingPlane, {colorspace::kBgr24, 0, 0}},
-      {noWidth, {colorspace::kBgr24, 0, 0}},
-      {shortRows, {colorspace::kBgr24, 0, 0}},
-      {View(yuv), {colorspace::kNone, 0, 0}},
-      {View(yuv), {colorspace::kI420 | colorspace::kDibRowsFlag, 0, 0}},
-      {View(yuv), {colorspace::kBgr24, -8, 8}},
-      {View(yuv), {colorspace::kBgr24, 8, 100000}},
+      {unknownCode, {ColorSpace_Bgr24, 0, 0}},
+      {onePlane, {ColorSpace_Bgr24, 0, 0}},
+      {missingPlane, {ColorSpace_Bgr24, 0, 0}},
+      {noWidth, {ColorSpace_Bgr24, 0, 0}},
+      {shortRows, {ColorSpace_Bgr24, 0, 0}},
+      {View(yuv), {ColorSpace_None, 0, 0}},
+      {View(yuv), {ColorSpace_I420 | ColorSpace_DibRows, 0, 0}},
+      {View(yuv), {ColorSpace_Bgr24, -8, 8}},
+      {View(yuv), {ColorSpace_Bgr24, 8, 100000}},
   };
   for (const Case& c : cases) {
     Picture out;

@@ -55,7 +55,7 @@ TEST_P(Flv1Decoding, EveryTagGivesFfmpegsPicture) {
                             2 * static_cast<size_t>((file.width + 1) / 2) * ((file.height + 1) / 2);
   ASSERT_EQ(reference.output.size(), tags.video.size() * frameBytes);
 
-  auto decoder = MakeDecoder(MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, file.width, file.height);
+  auto decoder = MakeDecoder(MakeFourCC('F', 'L', 'V', '1'), CodecKind_H263, file.width, file.height);
   ASSERT_TRUE(decoder);
   int differing = 0;
   for (size_t i = 0; i < tags.video.size(); ++i) {
@@ -63,7 +63,7 @@ TEST_P(Flv1Decoding, EveryTagGivesFfmpegsPicture) {
     Picture picture;
     ASSERT_EQ(decoder->Decode(tags.video[i].data(), tags.video[i].size(), &ready, &picture), S_OK) << "tag " << i;
     ASSERT_TRUE(ready) << "tag " << i;
-    ASSERT_EQ(picture.colorSpace, colorspace::kI420);
+    ASSERT_EQ(picture.colorSpace, ColorSpace_I420);
     ASSERT_EQ(picture.width, file.width);
     ASSERT_EQ(picture.height, file.height);
     ASSERT_EQ(picture.planeCount, 3);
@@ -86,17 +86,17 @@ TEST(VideoDecoderCreation, TakesTheFlashFourCCsAndRefusesOthers) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {MakeFourCC('S', '2', '6', '3'), codeckind::kH263, S_OK},
-      {MakeFourCC('H', '2', '6', '3'), codeckind::kH263, S_OK},
-      {MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, S_OK},
-      {MakeFourCC('V', 'P', '6', 'F'), codeckind::kVp6, S_OK},
-      {MakeFourCC('V', 'P', '6', '0'), codeckind::kVp6, S_OK},
-      {MakeFourCC('V', 'P', '6', '1'), codeckind::kVp6, S_OK},
-      {MakeFourCC('V', 'P', '6', '2'), codeckind::kVp6, S_OK},
-      {0, codeckind::kVp6, S_OK},
-      {0, codeckind::kH263, S_OK},
-      {MakeFourCC('X', 'V', 'I', 'D'), codeckind::kH263, E_NOTIMPL},
-      {0, codeckind::kExternal, E_NOTIMPL},
+      {MakeFourCC('S', '2', '6', '3'), CodecKind_H263, S_OK},
+      {MakeFourCC('H', '2', '6', '3'), CodecKind_H263, S_OK},
+      {MakeFourCC('F', 'L', 'V', '1'), CodecKind_H263, S_OK},
+      {MakeFourCC('V', 'P', '6', 'F'), CodecKind_Vp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '0'), CodecKind_Vp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '1'), CodecKind_Vp6, S_OK},
+      {MakeFourCC('V', 'P', '6', '2'), CodecKind_Vp6, S_OK},
+      {0, CodecKind_Vp6, S_OK},
+      {0, CodecKind_H263, S_OK},
+      {MakeFourCC('X', 'V', 'I', 'D'), CodecKind_H263, E_NOTIMPL},
+      {0, CodecKind_External, E_NOTIMPL},
   };
   for (const Case& c : cases) {
     std::unique_ptr<VideoDecoder> decoder;
@@ -108,7 +108,7 @@ TEST(VideoDecoderCreation, TakesTheFlashFourCCsAndRefusesOthers) {
 
 // No VP6 encoder exists to make a real sample with, so VP6 is held only to failing cleanly.
 TEST(Vp6Decoding, RejectsGarbageAndStaysUsable) {
-  auto decoder = MakeDecoder(MakeFourCC('V', 'P', '6', 'F'), codeckind::kVp6, 320, 240);
+  auto decoder = MakeDecoder(MakeFourCC('V', 'P', '6', 'F'), CodecKind_Vp6, 320, 240);
   ASSERT_TRUE(decoder);
   std::mt19937 random(7);
   std::vector<std::vector<uint8_t>> packets = {
@@ -144,7 +144,7 @@ TEST(Vp6Decoding, RejectsGarbageAndStaysUsable) {
 }
 
 TEST(Flv1Decoding, GarbageFailsWithoutAPicture) {
-  auto decoder = MakeDecoder(MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, 160, 120);
+  auto decoder = MakeDecoder(MakeFourCC('F', 'L', 'V', '1'), CodecKind_H263, 160, 120);
   ASSERT_TRUE(decoder);
   const uint8_t garbage[] = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0};
   bool ready = true;

@@ -16,7 +16,7 @@ constexpr int kHeight = 144;
 // A smooth moving pattern with a box sliding across it: frame t of a sequence.
 Picture MovingPattern(int t) {
   Picture p;
-  p.colorSpace = colorspace::kI420;
+  p.colorSpace = ColorSpace_I420;
   p.width = kWidth;
   p.height = kHeight;
   p.planeCount = 3;
@@ -105,7 +105,7 @@ TEST(H263Encoding, DecodesBackAbove30DbAt500Kbits) {
   ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
   std::unique_ptr<VideoDecoder> decoder;
   ASSERT_EQ(
-      TheBackend().MakeVideoDecoder({MakeFourCC('F', 'L', 'V', '1'), codeckind::kH263, kWidth, kHeight}, &decoder),
+      TheBackend().MakeVideoDecoder({MakeFourCC('F', 'L', 'V', '1'), CodecKind_H263, kWidth, kHeight}, &decoder),
       S_OK);
   for (int t = 0; t < kFrames; ++t) {
     bool ready = false;
@@ -167,7 +167,7 @@ TEST(H263Encoding, RefusesSettingsAndPicturesItCannotTake) {
   PictureView wrongSize = View(picture);
   wrongSize.width = kWidth + 16;
   PictureView wrongCode = View(picture);
-  wrongCode.colorSpace = colorspace::kBgr24;
+  wrongCode.colorSpace = ColorSpace_Bgr24;
   PictureView missingPlane = View(picture);
   missingPlane.planes[2] = nullptr;
   for (const PictureView& view : {wrongSize, wrongCode, missingPlane}) {

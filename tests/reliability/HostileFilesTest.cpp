@@ -8,6 +8,7 @@
 #include "hostile/HostileCorpus.h"
 #include "reliability/ReadEverything.h"
 #include "support/ComponentHost.h"
+#include "support/Expected.h"
 #include "support/TempFile.h"
 
 namespace telo::test {
@@ -44,7 +45,7 @@ TEST_P(HostileFile, OpensAndReadsToTheEndOrFailsWithATableError) {
   if (c.outcome == OpenOutcome::Opens) {
     EXPECT_EQ(outcome.open, S_OK);
   } else {
-    EXPECT_EQ(outcome.open, static_cast<HRESULT>(0x80040304));
+    EXPECT_EQ(outcome.open, kFileFormatError);
   }
   ExpectReadToTheEnd(outcome);
 }
@@ -77,7 +78,7 @@ TEST_F(HostileHost, ReadingDaysOfSoundAtOnceFailsCleanly) {
     SCOPED_TRACE(ms);
     ComPtr<IUnknown> sound;
     const HRESULT hr = file->ReadAudio(ms, sound.put());
-    EXPECT_TRUE(hr == S_OK || hr == static_cast<HRESULT>(0x80040302)) << std::hex << hr;
+    EXPECT_TRUE(hr == S_OK || hr == kMemoryError) << std::hex << hr;
     EXPECT_EQ(file->Seek(ms), S_OK);
   }
   ASSERT_EQ(file->Seek(0), S_OK);

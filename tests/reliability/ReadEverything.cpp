@@ -1,10 +1,10 @@
 #include "reliability/ReadEverything.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "support/Expected.h"
 
 namespace telo::reliability {
 
@@ -101,14 +101,7 @@ class Reader {
 
 }  // namespace
 
-bool IsTableError(HRESULT hr) {
-  static constexpr std::array<uint32_t, 27> kTable = {
-      0x80040300, 0x80040301, 0x80040302, 0x80040303, 0x80040304, 0x80040305, 0x80040306,
-      0x80040307, 0x80040308, 0x80040309, 0x8004030A, 0x8004030C, 0x8004030E, 0x80040401,
-      0x80040402, 0x80040403, 0x80040404, 0x80040405, 0x80040501, 0x80040502, 0x80040503,
-      0x80040601, 0x80040701, 0x80040702, 0x80040703, 0x80040704, 0x80040705};
-  return std::find(kTable.begin(), kTable.end(), static_cast<uint32_t>(hr)) != kTable.end();
-}
+bool IsTableError(HRESULT hr) { return test::IsTableHResult(hr); }
 
 ReadOutcome ReadEverything(IFLVFile3& file, const std::string& path, uint64_t fileBytes) {
   Reader reader(file, fileBytes);

@@ -11,14 +11,12 @@
 #include "WritingFixture.h"
 #include "reliability/FileSizeLimit.h"
 #include "reliability/ReadEverything.h"
+#include "support/Expected.h"
 
 namespace telo::test {
 namespace {
 
-constexpr HRESULT kFileAccessError = static_cast<HRESULT>(0x80040303);
-constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80040307);
 constexpr uint8_t kVideoTag = 9;
-constexpr size_t kStartOfFile = 233;  // header, previous size, onMetaData tag, previous size
 
 // The scratch folder's drive (Z: under Wine) reaches the same file system.
 std::string DevFull() {
@@ -68,7 +66,7 @@ TEST_F(WriteFaults, ADiskThatFillsMidwayFailsEveryWriteFromThere) {
   int written = 0;
   for (; written < 3; ++written) ASSERT_EQ(WriteVideoAt(written * 40.0, 40), S_OK);
   const size_t before = output.Read().size();
-  const size_t limit = before + (before - kStartOfFile) * 5 / 6;  // room for two and a half frames
+  const size_t limit = before + (before - kEmptyWrittenFileBytes) * 5 / 6;  // room for two and a half frames
   {
     const FileSizeLimit full(limit);
     if (!full.Active()) GTEST_SKIP() << "no file size limit on this platform";

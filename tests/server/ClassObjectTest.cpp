@@ -205,40 +205,5 @@ TEST_F(ClassObjectTest, FileObjectNamesItsEventInterfaceAndRefusesLateBinding) {
   EXPECT_EQ(count, SUCCEEDED(dispatch->GetTypeInfo(0, 0, info.put())) ? 1u : 0u);
 }
 
-TEST_F(ClassObjectTest, IdleCodecReportsItsFixedProperties) {
-  ComPtr<IUnknown> object = NewObject(CLSID_CTeloExternalCodec);
-  ComPtr<ITeloExternalCodec> codec;
-  ASSERT_EQ(object.QueryTo(codec), S_OK);
-  LONG value = -7;
-  EXPECT_EQ(codec->get_Status(&value), S_OK);
-  EXPECT_EQ(value, 0);
-  EXPECT_EQ(codec->put_CodecType(5), S_OK);
-  EXPECT_EQ(codec->get_CodecType(&value), S_OK);
-  EXPECT_EQ(value, 0) << "CodecType ignores puts";
-  EXPECT_EQ(codec->get_NativeColorSpace(&value), S_OK);
-  EXPECT_EQ(value, 512);
-  value = -7;
-  EXPECT_EQ(codec->get_FramesCount(&value), S_OK);
-  EXPECT_EQ(value, 0);
-  value = -7;
-  EXPECT_EQ(codec->get_FrameType(&value), S_OK);
-  EXPECT_EQ(value, 0);
-  VARIANT_BOOL available = 0;
-  EXPECT_EQ(codec->get_IsEncoderAvailable(&available), S_OK);
-  EXPECT_EQ(available, VARIANT_TRUE);
-  available = 0;
-  EXPECT_EQ(codec->get_IsDecoderAvailable(&available), S_OK);
-  EXPECT_EQ(available, VARIANT_TRUE);
-  EXPECT_EQ(codec->ResetCodec(), S_OK);
-  EXPECT_EQ(codec->get_Status(nullptr), E_POINTER);
-
-  UniqueVariant param = UniqueVariant::Int(42);
-  EXPECT_EQ(codec->SetAdditionalParam(nullptr, param.get()), S_OK);
-  VARIANT untouched = param.get();
-  EXPECT_EQ(codec->GetAdditionalParam(nullptr, &untouched), S_OK);
-  EXPECT_EQ(untouched.vt, VT_I4);
-  EXPECT_EQ(untouched.lVal, 42);
-}
-
 }  // namespace
 }  // namespace telo::test

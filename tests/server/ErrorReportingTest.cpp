@@ -5,56 +5,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "ErrorObject.h"
 #include "TeloFLVFile3.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "server/ErrorTable.h"
 #include "server/Module.h"
+#include "support/ErrorObject.h"
+#include "support/Expected.h"
+#include "support/ScopedProgId.h"
 
 namespace telo::server {
 namespace {
 
-// HKCR\CLSID\{clsid}\ProgID for the test's duration; removes only the keys it created.
-class ScopedProgId {
- public:
-  ScopedProgId(REFCLSID clsid, const OLECHAR* progId) {
-    OLECHAR clsidText[39] = {};
-    StringFromGUID2(clsid, clsidText, 39);
-    m_clsidKey = OleString(OLESTR("CLSID\\")) + clsidText;
-    m_createdClsid = Create(m_clsidKey);
-    m_createdProgId = Create(ProgIdKey());
-    UniqueRegKey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, ProgIdKey().c_str(), 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS) return;
-    const auto bytes = static_cast<DWORD>((std::char_traits<OLECHAR>::length(progId) + 1) * sizeof(OLECHAR));
-    m_written =
-        RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId), bytes) == ERROR_SUCCESS;
-  }
-  ~ScopedProgId() {
-    if (m_createdProgId) RegDeleteKeyW(HKEY_CLASSES_ROOT, ProgIdKey().c_str());
-    if (m_createdClsid) RegDeleteKeyW(HKEY_CLASSES_ROOT, m_clsidKey.c_str());
-  }
-  ScopedProgId(const ScopedProgId&) = delete;
-  ScopedProgId& operator=(const ScopedProgId&) = delete;
-  bool Written() const { return m_written; }
-
- private:
-  OleString ProgIdKey() const { return m_clsidKey + OLESTR("\\ProgID"); }
-  static bool Create(const OleString& path) {
-    UniqueRegKey key;
-    DWORD disposition = 0;
-    const LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                        key.put(), &disposition);
-    return status == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY;
-  }
-
-  OleString m_clsidKey;
-  bool m_createdClsid = false;
-  bool m_createdProgId = false;
-  bool m_written = false;
-};
-
 using test::ErrorObject;
+using test::ScopedProgId;
 using test::TakeErrorObject;
 
 void InstallMarker(const OLECHAR* description) {
@@ -80,52 +46,16 @@ class ErrorReportingTest : public ::testing::Test {
 };
 
 TEST_F(ErrorReportingTest, EveryErrorNumberGivesItsRowAndAnErrorObjectNamingTheFileClass) {
-  struct Row {
-    int32_t number;
-    uint32_t hr;
-    const char* message;
-  };
-  const Row rows[] = {
-      {1, 0x80040301, "Busy error."},
-      {2, 0x80040302, "Memory error."},
-      {3, 0x80040303, "File access error."},
-      {4, 0x80040304, "File format error."},
-      {5, 0x80040305, "Video format unsupported."},
-      {6, 0x80040306, "Audio format unsupported."},
-      {7, 0x80040307, "Invalid operation."},
-      {8, 0x80040308, "Invalid argument."},
-      {9, 0x80040309, "Control not installed."},
-      {10, 0x8004030A, "Index out of range."},
-      {11, 0x80040401, "QuickTime container not correct."},
-      {12, 0x80040402, "QuickTime video description not correct."},
-      {13, 0x80040403, "QuickTime audio description not correct."},
-      {14, 0x80040404, "QuickTime audio codec not installed."},
-      {15, 0x80040405, "QuickTime video codec is not installed."},
-      {16, 0x80040501, "AVI container not correct."},
-      {17, 0x80040502, "ACM audio codec is not installed."},
-      {18, 0x80040503, "ACM video codec is not installed."},
-      {19, 0x80040601, "DVD content protected data."},
-      {20, 0x80040701, "Output Driver error."},
-      {21, 0x80040702, "Input Driver error."},
-      {22, 0x80040703, "Mixer Driver error."},
-      {23, 0x80040704, "Aspi Driver error."},
-      {24, 0x80040705, "The stream is closed or unavailable."},
-      {50, 0x8004030C, "File Format Not Indetical"},
-      {60, 0x8004030E, "File Open is cancelled"},
-      {25, 0x80040300, "Unexpected error."},
-      {49, 0x80040300, "Unexpected error."},
-      {51, 0x80040300, "Unexpected error."},
-      {59, 0x80040300, "Unexpected error."},
-      {61, 0x80040300, "Unexpected error."},
-      {-1, 0x80040300, "Unexpected error."},
-      {INT32_MIN, 0x80040300, "Unexpected error."},
-  };
-  for (const Row& row : rows) {
+  std::vector<ErrorRow> rows(kErrorTable.begin(), kErrorTable.end());
+  // Numbers beside the table's rows, and the extremes, are no row of it.
+  for (const int32_t number : {25, 49, 51, 59, 61, -1, INT32_MIN})
+    rows.push_back({number, kUnexpectedError.hr, kUnexpectedError.message});
+  for (const ErrorRow& row : rows) {
     SCOPED_TRACE(row.number);
     EXPECT_EQ(static_cast<uint32_t>(ReportError(row.number)), row.hr);
     const ErrorObject error = TakeErrorObject();
     ASSERT_TRUE(error.present);
-    EXPECT_EQ(error.description, row.message);
+    EXPECT_EQ(error.description, WideToAnsi(row.message, std::char_traits<OLECHAR>::length(row.message)));
     EXPECT_TRUE(error.guid == IID_IFLVFile3);
     EXPECT_EQ(error.source, "TeloFLVFile3.TeloFLVFile3.1");
     EXPECT_EQ(error.helpFile, "");
@@ -194,8 +124,8 @@ TEST_F(ErrorReportingTest, AStringNumberIsLookedUpInTheModulesStringTable) {
 TEST(ErrorReportingUnregisteredTest, AnUnregisteredClassLeavesTheSourceUnset) {
   // A class identifier no test registers.
   const CLSID unregistered = {0x0d5c6a41, 0x33f2, 0x4c7e, {0x9b, 0x5e, 0x61, 0x2a, 0x70, 0x13, 0xd4, 0x88}};
-  EXPECT_EQ(static_cast<uint32_t>(SetComErrorInfo(unregistered, OLESTR("lost"), IID_IFLVFile3, 0x80040307)),
-            0x80040307u);
+  EXPECT_EQ(SetComErrorInfo(unregistered, OLESTR("lost"), IID_IFLVFile3, test::kInvalidOperation),
+            test::kInvalidOperation);
   const ErrorObject error = TakeErrorObject();
   ASSERT_TRUE(error.present);
   EXPECT_EQ(error.source, "");

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "medialib/backend/Backend.h"
 #include "tools/flvtool/ComResult.h"
 #include "tools/flvtool/MediaBuffer.h"
 #include "tools/flvtool/ToolError.h"
@@ -36,7 +35,7 @@ ComPtr<IMediaData> MediaObjects::Picture(const I420Picture& picture, double time
                                                "UncompressedVideoFrame");
   Fill(frame.get(), nullptr, 0, picture.Bytes().data(), picture.Bytes().size());
   for (int plane = 0; plane < 3; ++plane) CheckComCall(frame->SetStride(plane, picture.Stride(plane)), "SetStride");
-  CheckComCall(frame->put_ColorSpace(medialib::colorspace::kI420), "put_ColorSpace");
+  CheckComCall(frame->put_ColorSpace(ColorSpace_I420), "put_ColorSpace");
   CheckComCall(frame->put_Width(picture.Width()), "put_Width");
   CheckComCall(frame->put_Height(picture.Height()), "put_Height");
   CheckComCall(frame->put_TimeStamp(timeMs), "put_TimeStamp");

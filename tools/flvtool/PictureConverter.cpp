@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "medialib/backend/Backend.h"
 #include "tools/flvtool/ComResult.h"
 #include "tools/flvtool/MediaBuffer.h"
 #include "tools/flvtool/MediaObjects.h"
@@ -16,7 +15,7 @@ PictureConverter::PictureConverter(int width, int height) : m_width(width), m_he
   m_transform = MediaObjects::Create<IVideoFrameTransform>(CLSID_VideoFrameTransform, IID_IVideoFrameTransform,
                                                            "VideoFrameTransform");
   auto target = MediaObjects::Create<IVideoFormat>(CLSID_VideoFormat, IID_IVideoFormat, "VideoFormat");
-  CheckComCall(target->put_ColorSpace(medialib::colorspace::kI420), "IVideoFormat::put_ColorSpace");
+  CheckComCall(target->put_ColorSpace(ColorSpace_I420), "IVideoFormat::put_ColorSpace");
   CheckComCall(target->put_Width(width), "IVideoFormat::put_Width");
   CheckComCall(target->put_Height(height), "IVideoFormat::put_Height");
   ClearErrorInfo();

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "../MediaLibTest.h"
-#include "medialib/backend/Backend.h"
 
 namespace telo::test {
 namespace {
@@ -19,7 +18,7 @@ class FfmpegModuleTest : public ModuleFixture {
     EXPECT_EQ(format->put_Width(width), S_OK);
     EXPECT_EQ(format->put_Height(height), S_OK);
     EXPECT_EQ(format->put_BitRate(400000), S_OK);
-    EXPECT_EQ(format->put_CodecKind(270), S_OK);
+    EXPECT_EQ(format->put_CodecKind(CodecKind_H263), S_OK);
     EXPECT_EQ(codec->put_Format(format.get()), S_OK);
     return codec;
   }
@@ -34,7 +33,7 @@ TEST_F(FfmpegModuleTest, DecodesWhatItEncodes) {
 
   ComPtr<IVideoCodec> encoder = Codec(kWidth, kHeight);
   ASSERT_EQ(encoder->StartEncoding(), S_OK);
-  const ComPtr<IUnknown> input = UncompressedFrame(medialib::colorspace::kI420, kWidth, kHeight, planes);
+  const ComPtr<IUnknown> input = UncompressedFrame(ColorSpace_I420, kWidth, kHeight, planes);
   ASSERT_EQ(encoder->PushFrame(0, input.get()), S_OK);
   ComPtr<IUnknown> compressed;
   ASSERT_EQ(encoder->PopFrame(compressed.put()), S_OK);
@@ -49,7 +48,7 @@ TEST_F(FfmpegModuleTest, DecodesWhatItEncodes) {
   ASSERT_EQ(decoder->PopFrame(picture.put()), S_OK);
   const medialib::ObjectState state = StateOf(picture.get());
   ASSERT_TRUE(state.uncompressed);
-  EXPECT_EQ(state.uncompressed->colorSpace, medialib::colorspace::kI420);
+  EXPECT_EQ(state.uncompressed->colorSpace, ColorSpace_I420);
   EXPECT_EQ(state.uncompressed->width, kWidth);
   EXPECT_EQ(state.uncompressed->height, kHeight);
   // Lossy, but close: every luma sample within a few steps of its source.

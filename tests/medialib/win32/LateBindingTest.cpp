@@ -47,9 +47,9 @@ TEST_F(LateBindingTest, NamesAndCallsComeFromTheRegisteredTypeLibrary) {
   EXPECT_EQ(Get(format.get(), width), 320);
 
   ComPtr<IDispatch> codec = Create<IDispatch>(CLSID_VideoCodec);
-  EXPECT_EQ(Get(codec.get(), IdOf(codec.get(), L"State")), 0);
+  EXPECT_EQ(Get(codec.get(), IdOf(codec.get(), L"State")), VideoCodecState_Idle);
   ComPtr<IDispatch> frame = Create<IDispatch>(CLSID_CompressedVideoFrame);
-  EXPECT_EQ(Get(frame.get(), IdOf(frame.get(), L"MediaType")), 202);
+  EXPECT_EQ(Get(frame.get(), IdOf(frame.get(), L"MediaType")), MediaType_CompressedVideo);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "../ServerModule.h"
 #include "TeloFLVFile3.h"
 #include "platform/Resources.h"
+#include "support/win32/TypeLibraryEnum.h"
 
 namespace telo::test {
 namespace {
@@ -346,6 +347,17 @@ TEST_F(TypeLibraryTest, CodecAnswersLateBoundCallsAndNamesItsClass) {
     EXPECT_EQ(attributes->guid, *clsid);
     classInfo->ReleaseTypeAttr(attributes);
   }
+}
+
+// Hosts read the external codec's Status by these numbers; the media library's video codec
+// numbers its State otherwise (TeloMedia.idl), and each stays as its hosts read it.
+TEST_F(TypeLibraryTest, CodecStatusEnumCarriesTheNumbersHostsUse) {
+  EXPECT_EQ(ExternalCodecStatus_Idle, 0);
+  EXPECT_EQ(ExternalCodecStatus_Decoding, 1);
+  EXPECT_EQ(ExternalCodecStatus_Encoding, 2);
+  const EnumConstants expected = {
+      {"ExternalCodecStatus_Idle", 0}, {"ExternalCodecStatus_Decoding", 1}, {"ExternalCodecStatus_Encoding", 2}};
+  EXPECT_EQ(ReadTypeLibraryEnum(m_library.get(), "TeloExternalCodecStatus"), expected);
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../ServerModule.h"
 #include "TeloMedia.h"
 #include "platform/Resources.h"
+#include "platform/Text.h"
+#include "support/win32/TypeLibraryEnum.h"
 
 namespace telo::test {
 namespace {
@@ -131,7 +132,7 @@ const std::vector<InterfaceCase>& Interfaces() {
   return cases;
 }
 
-std::string Text(BSTR s) { return s ? Narrow(WString(s, SysStringLen(s))) : std::string(); }
+std::string Text(BSTR s) { return WideToAnsi(s, SysStringLen(s)); }
 
 std::string TypeText(ITypeInfo* info, const TYPEDESC& t) {
   switch (t.vt) {
@@ -158,7 +159,8 @@ class MediaTypeLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    ASSERT_EQ(LoadTypeLibEx(TELO_WIDEN(TELO_MEDIA_TYPE_LIBRARY), REGKIND_NONE, m_library.put()), S_OK);
+    const OleString path = AnsiToWide(TELO_MEDIA_TYPE_LIBRARY, sizeof(TELO_MEDIA_TYPE_LIBRARY) - 1);
+    ASSERT_EQ(LoadTypeLibEx(path.c_str(), REGKIND_NONE, m_library.put()), S_OK);
   }
   void TearDown() override {
     m_library = nullptr;
@@ -311,6 +313,56 @@ TEST_F(MediaTypeLibraryTest, LibraryAndClassesCarryTheirDefaultInterfaces) {
       EXPECT_EQ(attributes->guid, *c.interfaces[i]) << i;
       implemented->ReleaseTypeAttr(attributes);
     }
+  }
+}
+
+// Hosts read these numbers, by name from the type library or as numbers they wrote down: the
+// compiled library, the header and the numbers themselves agree.
+TEST_F(MediaTypeLibraryTest, EnumsCarryTheNumbersHostsUse) {
+  struct Constant {
+    const char* name;
+    LONG header;
+    LONG number;
+  };
+  struct EnumCase {
+    const char* name;
+    std::vector<Constant> constants;
+  };
+  const EnumCase enums[] = {
+      {"TeloMediaType",
+       {{"MediaType_Audio", MediaType_Audio, 100},
+        {"MediaType_UncompressedVideo", MediaType_UncompressedVideo, 201},
+        {"MediaType_CompressedVideo", MediaType_CompressedVideo, 202}}},
+      {"TeloAudioMode",
+       {{"AudioMode_Decoding", AudioMode_Decoding, 20},
+        {"AudioMode_Encoding", AudioMode_Encoding, 1000},
+        {"AudioMode_Finishing", AudioMode_Finishing, 1001}}},
+      {"TeloAudioInputKind", {{"AudioInput_HeaderInFront", AudioInput_HeaderInFront, 2}}},
+      {"TeloCodecKind",
+       {{"CodecKind_External", CodecKind_External, 0},
+        {"CodecKind_H263", CodecKind_H263, 270},
+        {"CodecKind_Vp6", CodecKind_Vp6, 300}}},
+      {"TeloVideoCodecState",
+       {{"VideoCodecState_Idle", VideoCodecState_Idle, 0},
+        {"VideoCodecState_Encoding", VideoCodecState_Encoding, 1},
+        {"VideoCodecState_Decoding", VideoCodecState_Decoding, 2}}},
+      {"TeloColorSpace",
+       {{"ColorSpace_None", ColorSpace_None, 0},
+        {"ColorSpace_I420", ColorSpace_I420, 1},
+        {"ColorSpace_Bgr32", ColorSpace_Bgr32, 0x40},
+        {"ColorSpace_Bgr24", ColorSpace_Bgr24, 0x200},
+        {"ColorSpace_DibRows", ColorSpace_DibRows, static_cast<LONG>(0x80000000u)},
+        {"ColorSpace_DibBgr32", ColorSpace_DibBgr32, static_cast<LONG>(0x80000040u)},
+        {"ColorSpace_DibBgr24", ColorSpace_DibBgr24, static_cast<LONG>(0x80000200u)}}},
+  };
+  for (const EnumCase& e : enums) {
+    SCOPED_TRACE(e.name);
+    EnumConstants expected;
+    for (const Constant& c : e.constants) {
+      EXPECT_EQ(c.header, c.number) << c.name;
+      expected.emplace_back(c.name, c.number);
+    }
+    EXPECT_EQ(ReadTypeLibraryEnum(m_library.get(), e.name), expected);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ExternalCodecFixture.h"
-#include "ExternalCodecMediaClasses.h"
-#include "ExternalCodecStateFormat.h"
+#include "MediaClasses.h"
+#include "StateFormat.h"
 #include "codec/CTeloExternalCodec.h"
 #include "medialib/MediaLib.h"
 
@@ -22,10 +22,10 @@ using ExternalCodecObjectTest = ExternalCodecTest;
 TEST_F(ExternalCodecObjectTest, ANewObjectHasAnExternalCodecFormatAndIsIdle) {
   const ComPtr<ICodecVideoFormat> format = CurrentFormat();
   ASSERT_TRUE(format);
-  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_CodecKind), 0);
-  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), 0x200);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_CodecKind), CodecKind_External);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), ColorSpace_Bgr24);
   EXPECT_TRUE(m_transform->targets.empty()) << "the transform is targeted by the first format put";
-  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(Status(), ExternalCodecStatus_Idle);
   EXPECT_EQ(FramesCount(), 0);
   ComPtr<IUnknown> result;
   const ComPtr<IUncompressedVideoFrame> picture = Picture(8, 4, 0);
@@ -46,6 +46,33 @@ TEST_F(ExternalCodecObjectTest, CreationFailsWithErrorTwoWithoutTheTransformOrTh
   }
 }
 
+TEST_F(ExternalCodecObjectTest, IdleCodecReportsItsFixedProperties) {
+  LONG value = -7;
+  EXPECT_EQ(m_codec->put_CodecType(5), S_OK);
+  EXPECT_EQ(m_codec->get_CodecType(&value), S_OK);
+  EXPECT_EQ(value, 0) << "CodecType ignores puts";
+  EXPECT_EQ(m_codec->get_NativeColorSpace(&value), S_OK);
+  EXPECT_EQ(value, ColorSpace_Bgr24);
+  value = -7;
+  EXPECT_EQ(m_codec->get_FrameType(&value), S_OK);
+  EXPECT_EQ(value, 0);
+  VARIANT_BOOL available = 0;
+  EXPECT_EQ(m_codec->get_IsEncoderAvailable(&available), S_OK);
+  EXPECT_EQ(available, VARIANT_TRUE);
+  available = 0;
+  EXPECT_EQ(m_codec->get_IsDecoderAvailable(&available), S_OK);
+  EXPECT_EQ(available, VARIANT_TRUE);
+  EXPECT_EQ(m_codec->ResetCodec(), S_OK);
+  EXPECT_EQ(m_codec->get_Status(nullptr), E_POINTER);
+
+  UniqueVariant param = UniqueVariant::Int(42);
+  EXPECT_EQ(m_codec->SetAdditionalParam(nullptr, param.get()), S_OK);
+  VARIANT untouched = param.get();
+  EXPECT_EQ(m_codec->GetAdditionalParam(nullptr, &untouched), S_OK);
+  EXPECT_EQ(untouched.vt, VT_I4);
+  EXPECT_EQ(untouched.lVal, 42);
+}
+
 // The caller's own object is kept, not copied: the codec's colour space lands on it.
 TEST_F(ExternalCodecObjectTest, FormatPutKeepsTheCallersObjectAndTargetsTheTransformWithIt) {
   FormatValues values;
@@ -53,7 +80,7 @@ TEST_F(ExternalCodecObjectTest, FormatPutKeepsTheCallersObjectAndTargetsTheTrans
   const ComPtr<ICodecVideoFormat> format = Format(values);
   ASSERT_EQ(format->put_ColorSpace(1), S_OK);
   ASSERT_EQ(m_codec->put_videoFormat(format.get()), S_OK);
-  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), 0x200);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), ColorSpace_Bgr24);
   ASSERT_EQ(m_transform->targets.size(), 1u);
   ComPtr<IUnknown> target, own;
   ASSERT_EQ(m_transform->targets[0].QueryTo(target), S_OK);
@@ -77,7 +104,7 @@ TEST_F(ExternalCodecObjectTest, FormatPutRefusesWhatIsNoExternalCodecFormatAndKe
   kept.fourcc = Fourcc("TSOK");
   UseFormat(kept);
   FormatValues h263;
-  h263.codecKind = 270;
+  h263.codecKind = CodecKind_H263;
   ComPtr<IVideoFormat> plain;
   ASSERT_EQ(medialib::CreateMediaObject(CLSID_VideoFormat, IID_IVideoFormat, plain.put_void()), S_OK);
   const ComPtr<ICodecVideoFormat> otherKind = Format(h263);
@@ -118,7 +145,7 @@ TEST_F(ExternalCodecObjectTest, FormatThatAnswersOnlyOnceIsCopied) {
   LONG quality = 0;
   EXPECT_EQ(format->get_Quality(&quality), S_OK);
   EXPECT_EQ(quality, 1234);
-  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), 0x200);
+  EXPECT_EQ(Get(format.get(), &IVideoFormat::get_ColorSpace), ColorSpace_Bgr24);
   EXPECT_EQ(Get(source->Inner(), &IVideoFormat::get_ColorSpace), 1) << "the source is not the codec's";
   ASSERT_EQ(m_transform->targets.size(), 1u);
   ComPtr<IUnknown> target;
@@ -144,7 +171,7 @@ TEST_F(ExternalCodecObjectTest, StartsWithoutACodecOfTheFourCCReportErrorFive) {
   UseFormat(values);
   EXPECT_TRUE(IsCodecError(m_codec->StartEncoder(), 5));
   EXPECT_TRUE(IsCodecError(m_codec->StartDecoder(), 5));
-  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(Status(), ExternalCodecStatus_Idle);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ExternalCodecFixture.h"
-#include "ExternalCodecMediaClasses.h"
+#include "MediaClasses.h"
 #include "support/AviFrames.h"
 #include "support/TempFile.h"
 
@@ -72,14 +72,14 @@ TEST_F(ExternalCodecCinepakTest, PlatformDecoderGivesFfmpegsPicturesForEveryFram
   values.height = kHeight;
   UseFormat(values);
   ASSERT_EQ(m_codec->StartDecoder(), S_OK);
-  ASSERT_EQ(Status(), 1) << "the platform has a Cinepak decoder";
+  ASSERT_EQ(Status(), ExternalCodecStatus_Decoding) << "the platform has a Cinepak decoder";
 
   for (size_t n = 0; n < frames.size(); ++n) {
     SCOPED_TRACE(testing::Message() << "frame " << n << (frames[n].keyFrame ? " (key)" : " (inter)"));
     const ComPtr<IMediaData> picture = Decode(Compressed(frames[n].bytes, frames[n].keyFrame ? 1 : 0).get());
     ASSERT_TRUE(picture);
     const medialib::UncompressedFrameFields& fields = *LibraryStateOf(picture.get()).uncompressed;
-    const int bytesPerPixel = (fields.colorSpace & 0xFFFF) == 0x40 ? 4 : 3;
+    const int bytesPerPixel = (fields.colorSpace & ~ColorSpace_DibRows) == ColorSpace_Bgr32 ? 4 : 3;
     LONG size = 0;
     ASSERT_EQ(picture->get_DataSize(&size), S_OK);
     ASSERT_EQ(size, fields.strides[0] * kHeight);

@@ -1,4 +1,4 @@
-#include "ExternalCodecStateFormat.h"
+#include "StateFormat.h"
 
 #include <algorithm>
 #include <utility>

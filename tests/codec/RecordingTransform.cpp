@@ -1,4 +1,4 @@
-#include "ExternalCodecRecordingTransform.h"
+#include "RecordingTransform.h"
 
 namespace telo::test {
 namespace {

@@ -13,8 +13,6 @@ namespace {
 using ::testing::ElementsAre;
 
 constexpr DWORD kFourcc = Fourcc("TSDC");
-constexpr LONG kDecodedBgr24 = static_cast<LONG>(0x80000200u);
-constexpr LONG kDecodedBgr32 = static_cast<LONG>(0x80000040u);
 
 CodecBehaviour Decompressor(DWORD fourcc = kFourcc) {
   CodecBehaviour b;
@@ -74,8 +72,8 @@ TEST_F(ExternalCodecDecoderTest, StartAsksTheCodecThenLocatesOneAndBeginsWith32B
   EXPECT_EQ(Fields(begin->input), input);
   EXPECT_EQ(Fields(begin->output), Fields(Header(8, 4, 32, BI_RGB, 8 * 4 * 4)));
 
-  EXPECT_EQ(Status(), 1);
-  EXPECT_EQ(ColorSpaceOf(format.get()), kDecodedBgr32) << "on the caller's own format object";
+  EXPECT_EQ(Status(), ExternalCodecStatus_Decoding);
+  EXPECT_EQ(ColorSpaceOf(format.get()), ColorSpace_DibBgr32) << "on the caller's own format object";
   VARIANT_BOOL available = VARIANT_TRUE;
   EXPECT_EQ(m_codec->get_IsDecoderAvailable(&available), S_OK);
   EXPECT_EQ(available, VARIANT_FALSE);
@@ -108,11 +106,15 @@ TEST_F(ExternalCodecDecoderTest, OutputDepthFollowsWhatTheCodecAccepts) {
     LONG colorSpace;
   };
   const Case cases[] = {
-      {"takes 32-bit output", [](CodecBehaviour&) {}, 0, 1, 32, kDecodedBgr32},
-      {"takes only 24-bit output", [](CodecBehaviour& b) { b.refuse32BitOutput = true; }, 0, 1, 24, kDecodedBgr24},
-      {"begins with neither", [](CodecBehaviour& b) { b.refused = {ICM_DECOMPRESS_BEGIN}; }, 0, 0, 24, 0x200},
-      {"refuses the input", [](CodecBehaviour& b) { b.refused = {ICM_DECOMPRESS_QUERY}; }, 0, 0, 0, 0x200},
-      {"does not open", [](CodecBehaviour& b) { b.refuseOpen = true; }, 5, 0, 0, 0x200},
+      {"takes 32-bit output", [](CodecBehaviour&) {}, 0, ExternalCodecStatus_Decoding, 32, ColorSpace_DibBgr32},
+      {"takes only 24-bit output", [](CodecBehaviour& b) { b.refuse32BitOutput = true; }, 0,
+       ExternalCodecStatus_Decoding, 24, ColorSpace_DibBgr24},
+      {"begins with neither", [](CodecBehaviour& b) { b.refused = {ICM_DECOMPRESS_BEGIN}; }, 0,
+       ExternalCodecStatus_Idle, 24, ColorSpace_Bgr24},
+      {"refuses the input", [](CodecBehaviour& b) { b.refused = {ICM_DECOMPRESS_QUERY}; }, 0, ExternalCodecStatus_Idle,
+       0, ColorSpace_Bgr24},
+      {"does not open", [](CodecBehaviour& b) { b.refuseOpen = true; }, 5, ExternalCodecStatus_Idle, 0,
+       ColorSpace_Bgr24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +137,7 @@ TEST_F(ExternalCodecDecoderTest, OutputDepthFollowsWhatTheCodecAccepts) {
       lastDepth = call.output->biBitCount;
     }
     EXPECT_EQ(lastDepth, c.bitCount);
-    if (c.state == 0) {
+    if (c.state == ExternalCodecStatus_Idle) {
       ComPtr<IUnknown> picture;
       EXPECT_TRUE(IsCodecError(m_codec->DecodeFrame(0, Compressed({1}, 1).get(), picture.put()), 7));
     }
@@ -154,11 +156,11 @@ TEST_F(ExternalCodecDecoderTest, DecodedFramesDescribeTheDibTheCodecWrote) {
     LONG stride;
   };
   const Case cases[] = {
-      {8, 4, false, kDecodedBgr32, 32},
-      {8, 4, true, kDecodedBgr24, 24},
-      {5, 3, true, kDecodedBgr24, 16},
-      {6, 2, true, kDecodedBgr24, 20},
-      {5, 3, false, kDecodedBgr32, 20},
+      {8, 4, false, ColorSpace_DibBgr32, 32},
+      {8, 4, true, ColorSpace_DibBgr24, 24},
+      {5, 3, true, ColorSpace_DibBgr24, 16},
+      {6, 2, true, ColorSpace_DibBgr24, 20},
+      {5, 3, false, ColorSpace_DibBgr32, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.only24Bit ? " 24-bit" : " 32-bit"));
@@ -304,7 +306,7 @@ TEST_F(ExternalCodecDecoderTest, StopsEndDecompressionOnlyWhileDecodingAndCloseT
     codec.ClearCalls();
     c.stop(m_codec.get());
     EXPECT_EQ(codec.Messages(), c.messages);
-    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(Status(), ExternalCodecStatus_Idle);
     EXPECT_EQ(codec.Opens(), codec.Closes());
   }
   // Releasing the object stops the encoder first, which closes the handle of either.

@@ -1,4 +1,4 @@
-#include "ErrorObject.h"
+#include "support/ErrorObject.h"
 
 #include "platform/Resources.h"
 #include "platform/Text.h"

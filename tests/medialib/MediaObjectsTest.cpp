@@ -58,17 +58,22 @@ struct InterfaceCase {
 
 const std::vector<InterfaceCase>& InterfaceCases() {
   static const std::vector<InterfaceCase> cases = {
-      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame, {&IID_IDispatch, &IID_IMediaData, &IID_ICompressedVideoFrame}},
+      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_ICompressedVideoFrame}},
       {"UncompressedVideoFrame", &CLSID_UncompressedVideoFrame,
-       {&IID_IDispatch, &IID_IMediaData, &IID_IUncompressedVideoFrame}},
-      {"AudioData", &CLSID_AudioData, {&IID_IDispatch, &IID_IMediaData, &IID_IAudioData}},
-      {"VideoFormat", &CLSID_VideoFormat, {&IID_IDispatch, &IID_IMediaFormat, &IID_IVideoFormat}},
-      {"H263VideoFormat", &CLSID_H263VideoFormat, {&IID_IDispatch, &IID_IMediaFormat, &IID_IVideoFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_IUncompressedVideoFrame}},
+      {"AudioData", &CLSID_AudioData, {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_IAudioData}},
+      {"VideoFormat", &CLSID_VideoFormat,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IVideoFormat}},
+      {"H263VideoFormat", &CLSID_H263VideoFormat,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IVideoFormat}},
       {"CodecVideoFormat", &CLSID_CodecVideoFormat,
-       {&IID_IDispatch, &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat, &IID_ICodecVideoFormatAlt}},
-      {"AudioFormat", &CLSID_AudioFormat, {&IID_IDispatch, &IID_IMediaFormat, &IID_IAudioFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat,
+        &IID_ICodecVideoFormatAlt}},
+      {"AudioFormat", &CLSID_AudioFormat,
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat}},
       {"Mp3AudioFormat", &CLSID_Mp3AudioFormat,
-       {&IID_IDispatch, &IID_IMediaFormat, &IID_IAudioFormat, &IID_IMp3AudioFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat, &IID_IMp3AudioFormat}},
   };
   return cases;
 }
@@ -79,7 +84,7 @@ const std::vector<const IID*>& AllInterfaces() {
       &IID_IDispatch, &IID_IMediaData, &IID_ICompressedVideoFrame, &IID_IUncompressedVideoFrame, &IID_IAudioData,
       &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat, &IID_ICodecVideoFormatAlt, &IID_IAudioFormat,
       &IID_IMp3AudioFormat, &IID_IAudioOutputFormat, &IID_IVideoCodec, &IID_IAudioCodec, &IID_IVideoFrameTransform,
-      &IID_IClassFactory, &IID_IConnectionPointContainer};
+      &IID_ISupportErrorInfo, &IID_IClassFactory, &IID_IConnectionPointContainer};
   return all;
 }
 
@@ -138,9 +143,9 @@ struct MediaDataCase {
 
 const std::vector<MediaDataCase>& MediaDataCases() {
   static const std::vector<MediaDataCase> cases = {
-      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame, 202},
-      {"UncompressedVideoFrame", &CLSID_UncompressedVideoFrame, 201},
-      {"AudioData", &CLSID_AudioData, 100},
+      {"CompressedVideoFrame", &CLSID_CompressedVideoFrame, MediaType_CompressedVideo},
+      {"UncompressedVideoFrame", &CLSID_UncompressedVideoFrame, MediaType_UncompressedVideo},
+      {"AudioData", &CLSID_AudioData, MediaType_Audio},
   };
   return cases;
 }
@@ -483,8 +488,8 @@ TEST_F(MediaObjectTest, VideoFormatFieldsRoundTrip) {
                         {&IVideoFormat::put_BitRate, &IVideoFormat::get_BitRate, 500000},
                         {&IVideoFormat::put_Width, &IVideoFormat::get_Width, 640},
                         {&IVideoFormat::put_Height, &IVideoFormat::get_Height, 480},
-                        {&IVideoFormat::put_ColorSpace, &IVideoFormat::get_ColorSpace, 512},
-                        {&IVideoFormat::put_CodecKind, &IVideoFormat::get_CodecKind, 270}};
+                        {&IVideoFormat::put_ColorSpace, &IVideoFormat::get_ColorSpace, ColorSpace_Bgr24},
+                        {&IVideoFormat::put_CodecKind, &IVideoFormat::get_CodecKind, CodecKind_H263}};
     for (const auto& f : fields) {
       LONG read = -1;
       ASSERT_EQ((format.get()->*f.put)(f.value), S_OK);

@@ -1,10 +1,10 @@
-#include "ExternalCodecMediaClasses.h"
+#include "MediaClasses.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "ExternalCodecRecordingTransform.h"
+#include "RecordingTransform.h"
 #include "TeloMedia.h"
 #include "medialib/MediaLib.h"
 #include "platform/Resources.h"

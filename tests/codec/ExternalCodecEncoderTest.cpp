@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ExternalCodecFixture.h"
-#include "ExternalCodecStateFormat.h"
+#include "StateFormat.h"
 
 namespace telo::test {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(ExternalCodecEncoderTest, StartNegotiatesTheFormatsAndBeginsCompressing) 
     EXPECT_EQ(Fields(call->output), kOutputHeader) << msg;
   }
 
-  EXPECT_EQ(Status(), 2);
+  EXPECT_EQ(Status(), ExternalCodecStatus_Encoding);
   EXPECT_EQ(FramesCount(), 0);
   VARIANT_BOOL encoder = VARIANT_TRUE, decoder = VARIANT_TRUE;
   EXPECT_EQ(m_codec->get_IsEncoderAvailable(&encoder), S_OK);
@@ -195,7 +195,7 @@ TEST_F(ExternalCodecEncoderTest, CodecsThatRefuseAStepLeaveTheObjectIdle) {
       EXPECT_TRUE(IsCodecError(hr, c.error));
     else
       EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(Status(), ExternalCodecStatus_Idle);
     const bool opened = !behaviour.refuseOpen && behaviour.fourcc == kFourcc;
     EXPECT_EQ(codec.Opens() - codec.Closes(), opened ? 1 : 0) << "the handle stays open until the next stop";
     ComPtr<IUnknown> result;
@@ -412,7 +412,7 @@ TEST_F(ExternalCodecEncoderTest, FailedCompressionReportsErrorFourAndCountsNoFra
   EXPECT_TRUE(IsCodecError(m_codec->EncodeFrame(0, picture.get(), result.put()), 4));
   EXPECT_FALSE(result);
   EXPECT_EQ(FramesCount(), 0);
-  EXPECT_EQ(Status(), 2) << "still encoding";
+  EXPECT_EQ(Status(), ExternalCodecStatus_Encoding) << "still encoding";
 
   codec.Behaviour().failCompress = false;
   ASSERT_TRUE(Encode(picture.get()));

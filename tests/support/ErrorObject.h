@@ -1,4 +1,4 @@
-// The error object a failing call leaves on the thread, as the server tests read it.
+// The error object a failing call leaves on the thread, as the tests read it.
 #pragma once
 
 #include <string>

@@ -10,32 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "ErrorObject.h"
-#include "ExternalCodecRecordingTransform.h"
+#include "RecordingTransform.h"
 #include "TeloFLVFile3.h"
 #include "TeloMedia.h"
 #include "medialib/MediaObject.h"
 #include "platform/Resources.h"
+#include "support/ErrorObject.h"
+#include "support/ScopedProgId.h"
 #include "support/TestCodec.h"
 
 namespace telo::test {
-
-// HKCR\CLSID\{clsid}\ProgID for a scope, so that error objects can name their source;
-// removes only the keys it created.
-class ScopedProgId {
- public:
-  ScopedProgId(REFCLSID clsid, const OLECHAR* progId);
-  ~ScopedProgId();
-  ScopedProgId(const ScopedProgId&) = delete;
-  ScopedProgId& operator=(const ScopedProgId&) = delete;
-  bool Written() const { return m_written; }
-
- private:
-  OleString m_clsidKey;
-  bool m_createdClsid = false;
-  bool m_createdProgId = false;
-  bool m_written = false;
-};
 
 struct FormatValues {
   DWORD fourcc = Fourcc("TSEC");
@@ -45,7 +29,7 @@ struct FormatValues {
   LONG bitRate = 800000;
   LONG keyFrameInterval = 12;
   LONG quality = 7500;
-  LONG codecKind = 0;
+  LONG codecKind = CodecKind_External;
 };
 
 // The put-only fields of a library object.

@@ -10,14 +10,6 @@
 namespace telo::test {
 namespace {
 
-bool CreateKey(const OleString& path) {
-  UniqueRegKey key;
-  DWORD disposition = 0;
-  const LONG status =
-      RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), &disposition);
-  return status == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY;
-}
-
 template <typename I>
 ComPtr<I> MakeLibraryObject(REFCLSID clsid, REFIID iid) {
   ComPtr<I> object;
@@ -26,25 +18,6 @@ ComPtr<I> MakeLibraryObject(REFCLSID clsid, REFIID iid) {
 }
 
 }  // namespace
-
-ScopedProgId::ScopedProgId(REFCLSID clsid, const OLECHAR* progId) {
-  OLECHAR clsidText[39] = {};
-  StringFromGUID2(clsid, clsidText, 39);
-  m_clsidKey = OleString(OLESTR("CLSID\\")) + clsidText;
-  m_createdClsid = CreateKey(m_clsidKey);
-  const OleString progIdKey = m_clsidKey + OLESTR("\\ProgID");
-  m_createdProgId = CreateKey(progIdKey);
-  UniqueRegKey key;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, progIdKey.c_str(), 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS) return;
-  const auto bytes = static_cast<DWORD>((std::char_traits<OLECHAR>::length(progId) + 1) * sizeof(OLECHAR));
-  m_written =
-      RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId), bytes) == ERROR_SUCCESS;
-}
-
-ScopedProgId::~ScopedProgId() {
-  if (m_createdProgId) RegDeleteKeyW(HKEY_CLASSES_ROOT, (m_clsidKey + OLESTR("\\ProgID")).c_str());
-  if (m_createdClsid) RegDeleteKeyW(HKEY_CLASSES_ROOT, m_clsidKey.c_str());
-}
 
 medialib::ObjectState LibraryStateOf(IUnknown* object) {
   ComPtr<medialib::IMediaObjectState> state;
@@ -118,7 +91,7 @@ ComPtr<IUncompressedVideoFrame> ExternalCodecTest::Picture(LONG width, LONG heig
   auto picture = MakeLibraryObject<IUncompressedVideoFrame>(CLSID_UncompressedVideoFrame, IID_IUncompressedVideoFrame);
   if (!picture) return picture;
   const LONG bytes = 3 * width * height;
-  EXPECT_EQ(picture->put_ColorSpace(0x200), S_OK);
+  EXPECT_EQ(picture->put_ColorSpace(ColorSpace_Bgr24), S_OK);
   EXPECT_EQ(picture->put_Width(width), S_OK);
   EXPECT_EQ(picture->put_Height(height), S_OK);
   EXPECT_EQ(picture->AllocateBuffer(bytes), S_OK);
