@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/Expected.h"
 #include "ReaderFixture.h"
 #include "ClassOverride.h"
 #include "FakeAudioCodec.h"
@@ -126,7 +127,7 @@ TEST_F(AudioReadingTest, NoBufferObjectIsAMemoryError) {
   {
     const WithheldClass buffers(CLSID_AudioData);
     ComPtr<IUnknown> delivered;
-    EXPECT_EQ(file->ReadAudioSamples(10, delivered.put()), static_cast<HRESULT>(0x80040302));
+    EXPECT_EQ(file->ReadAudioSamples(10, delivered.put()), kMemoryError);
     EXPECT_FALSE(delivered);
   }
   const Sound sound = ReadSamples(10);
@@ -187,11 +188,11 @@ TEST_F(AudioReadingTest, RequestsBeyondABufferAreMemoryErrors) {
   ASSERT_EQ(Open(PcmFile(2, 100, 2)), S_OK);
   for (double ms : {1e8, 3e9, 1e300}) {
     ComPtr<IUnknown> delivered;
-    EXPECT_EQ(file->ReadAudio(ms, delivered.put()), static_cast<HRESULT>(0x80040302)) << ms;
+    EXPECT_EQ(file->ReadAudio(ms, delivered.put()), kMemoryError) << ms;
     EXPECT_FALSE(delivered);
   }
   ComPtr<IUnknown> delivered;
-  EXPECT_EQ(file->ReadAudioSamples(0x7FFFFFFF, delivered.put()), static_cast<HRESULT>(0x80040302));
+  EXPECT_EQ(file->ReadAudioSamples(0x7FFFFFFF, delivered.put()), kMemoryError);
   EXPECT_EQ(ReadSamples(10).pcm, Filled(10, 0x10));
 }
 

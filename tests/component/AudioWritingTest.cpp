@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/Expected.h"
 #include "ClassOverride.h"
 #include "FakeAudioCodec.h"
 #include "MediaObjects.h"
@@ -149,7 +150,7 @@ TEST_F(AudioWritingTest, EncoderHandingBackNothingWritesNothing) {
   ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(44100, 2, 16, {0, 0, 0, 0}).get()), S_OK);
   EXPECT_EQ(codec->converts, 1);
   EXPECT_EQ(AudioCurrentTime(file.get()), 0.0);
-  EXPECT_EQ(CloseAndRead().bytes.size(), 233u);
+  EXPECT_EQ(CloseAndRead().bytes.size(), kEmptyWrittenFileBytes);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/Expected.h"
 #include "MediaLibModule.h"
 #include "ProgressSink.h"
 #include "ReaderFixture.h"
@@ -14,10 +15,6 @@
 namespace telo::test {
 namespace {
 
-const HRESULT kFileFormatError = static_cast<HRESULT>(0x80040304);
-const HRESULT kVideoUnsupported = static_cast<HRESULT>(0x80040305);
-const HRESULT kCancelled = static_cast<HRESULT>(0x8004030E);
-const HRESULT kVideoCodecMissing = static_cast<HRESULT>(0x80040405);
 
 // The thread's error object: what a failing CFLVFile3 call left there.
 void ExpectErrorObject(const OLECHAR* message) {
@@ -77,7 +74,7 @@ TEST_F(OpeningTest, WithoutTheMediaLibraryNothingOpens) {
   file = CreateFile3();
   ASSERT_TRUE(file);
   EXPECT_EQ(Open(AudioVideo(4, 3)), kFileFormatError);
-  EXPECT_EQ(Open(AudioVideo(4, 0)), kVideoUnsupported);
+  EXPECT_EQ(Open(AudioVideo(4, 0)), kVideoFormatUnsupported);
   ExpectErrorObject(OLESTR("Video format unsupported."));
   EXPECT_EQ(StatusOf(file.get()), 0);
 }
@@ -95,8 +92,8 @@ TEST_F(OpeningTest, VideoCodecSetUpFailuresHaveTheirOwnResults) {
   const CodecCase cases[] = {
       {"no format", E_FAIL, S_OK, S_OK, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
       {"format not S_OK", S_FALSE, S_OK, S_OK, kVideoCodecMissing, OLESTR("QuickTime video codec is not installed.")},
-      {"format refused", S_OK, E_INVALIDARG, S_OK, kVideoUnsupported, OLESTR("Video format unsupported.")},
-      {"no decoding", S_OK, S_OK, S_FALSE, kVideoUnsupported, OLESTR("Video format unsupported.")},
+      {"format refused", S_OK, E_INVALIDARG, S_OK, kVideoFormatUnsupported, OLESTR("Video format unsupported.")},
+      {"no decoding", S_OK, S_OK, S_FALSE, kVideoFormatUnsupported, OLESTR("Video format unsupported.")},
       {"all well", S_OK, S_OK, S_OK, S_OK, nullptr},
   };
   for (const CodecCase& c : cases) {
@@ -195,7 +192,7 @@ TEST_F(OpeningTest, ASinkCancelsFromTheFirstEvent) {
   sink.setCancel = true;
   sink.cancelWith = -1;
   const DWORD cookie = sink.Connect(file.get());
-  EXPECT_EQ(Open(AudioVideo(300, 200)), kCancelled);
+  EXPECT_EQ(Open(AudioVideo(300, 200)), kOpenCancelled);
   ExpectErrorObject(OLESTR("File Open is cancelled"));
   EXPECT_EQ(sink.events.size(), 1u);
   EXPECT_EQ(StatusOf(file.get()), 0);
@@ -209,7 +206,7 @@ TEST_F(OpeningTest, TwoSinksShareCancel) {
   first.cancelWith = -1;
   const DWORD firstCookie = first.Connect(file.get());
   const DWORD secondCookie = second.Connect(file.get());
-  EXPECT_EQ(Open(AudioVideo(50, 20)), kCancelled);
+  EXPECT_EQ(Open(AudioVideo(50, 20)), kOpenCancelled);
   ASSERT_EQ(second.events.size(), 1u);
   EXPECT_EQ(second.events[0].cancelSeen, -1);
   first.Disconnect(file.get(), firstCookie);

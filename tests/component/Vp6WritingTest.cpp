@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/Expected.h"
 #include "ClassOverride.h"
 #include "TeloMedia.h"
 #include "WritingFixture.h"
@@ -14,7 +15,6 @@ namespace {
 
 using Vp6WritingTest = WritingFixture;
 
-constexpr HRESULT kVideoFormatUnsupported = static_cast<HRESULT>(0x80040305);
 constexpr uint8_t kVideoTag = 9;
 
 // VP6 goes through the object's own external codec: the compressor's output behind the
@@ -107,7 +107,7 @@ TEST_F(Vp6WritingTest, Vp6WithoutTheExternalCodecIsUnsupported) {
   ASSERT_EQ(file->put_videoFormat(format.get()), S_OK);
   ASSERT_EQ(Create(), S_OK);  // no video track: no encoder to start
   EXPECT_EQ(WriteVideoAt(0, 40), kVideoFormatUnsupported);
-  EXPECT_EQ(CloseAndRead().bytes.size(), 233u);
+  EXPECT_EQ(CloseAndRead().bytes.size(), kEmptyWrittenFileBytes);
 }
 
 }  // namespace

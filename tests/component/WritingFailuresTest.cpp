@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/Expected.h"
 #include "ClassOverride.h"
 #include "FakeAudioCodec.h"
 #include "FakeVideoCodec.h"
@@ -15,12 +16,6 @@
 namespace telo::test {
 namespace {
 
-constexpr HRESULT kMemoryError = static_cast<HRESULT>(0x80040302);
-constexpr HRESULT kFileAccessError = static_cast<HRESULT>(0x80040303);
-constexpr HRESULT kVideoFormatUnsupported = static_cast<HRESULT>(0x80040305);
-constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80040307);
-constexpr HRESULT kInvalidArgument = static_cast<HRESULT>(0x80040308);
-constexpr HRESULT kIndexOutOfRange = static_cast<HRESULT>(0x8004030A);
 constexpr HRESULT kCodecRefusal = static_cast<HRESULT>(0x80041234);
 constexpr uint8_t kVideoTag = 9;
 
@@ -54,7 +49,7 @@ TEST_F(WritingFailuresTest, WritesWithoutAFileAreInvalidAndChangeNothing) {
     ASSERT_EQ(Create(), S_OK);
     ASSERT_EQ(file->CloseFile(), S_OK);
   }
-  EXPECT_EQ(Read().bytes.size(), 233u);
+  EXPECT_EQ(Read().bytes.size(), kEmptyWrittenFileBytes);
 }
 
 TEST_F(WritingFailuresTest, ArgumentsThatAreNoMediaAreMemoryErrors) {
@@ -68,7 +63,7 @@ TEST_F(WritingFailuresTest, ArgumentsThatAreNoMediaAreMemoryErrors) {
   ASSERT_EQ(file->get_availableVideoFormat(0, format.put()), S_OK);
   EXPECT_EQ(file->WriteVideo(format.get()), kMemoryError);
   EXPECT_EQ(file->WriteAudio(MediaObjects::Picture(kWidth, kHeight, 0, 40).get()), kMemoryError);
-  EXPECT_EQ(CloseAndRead().bytes.size(), 233u);
+  EXPECT_EQ(CloseAndRead().bytes.size(), kEmptyWrittenFileBytes);
 }
 
 // Frames whose time cannot be placed are refused before anything is written.
@@ -84,7 +79,7 @@ TEST_F(WritingFailuresTest, FramesWithoutAPlaceOnTheTimeLineAreRefused) {
   double time = -1;
   EXPECT_EQ(file->get_videoCurrentTime(&time), S_OK);
   EXPECT_EQ(time, 0.0);
-  EXPECT_EQ(CloseAndRead().bytes.size(), 233u);
+  EXPECT_EQ(CloseAndRead().bytes.size(), kEmptyWrittenFileBytes);
 }
 
 // An encoder that will not be configured or started fails the create with its own
@@ -116,7 +111,7 @@ TEST_F(WritingFailuresTest, EncoderThatWillNotStartFailsTheCreate) {
     EXPECT_EQ(file->CloseFile(), S_OK);
     const FlvFileView view = Read();
     EXPECT_TRUE(view.wellFormed);
-    EXPECT_EQ(view.bytes.size(), 233u);
+    EXPECT_EQ(view.bytes.size(), kEmptyWrittenFileBytes);
     EXPECT_EQ(video->stops, 1);
   }
 }

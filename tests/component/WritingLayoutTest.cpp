@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/Expected.h"
 #include "FlvFileView.h"
 #include "format/CFLV_Header.h"
 #include "format/CFLV_ScriptData.h"
@@ -76,7 +77,7 @@ TEST_F(WritingLayoutTest, RecordTakesTheChosenFormatsAndADurationOfZero) {
   ASSERT_EQ(file->put_audioTracksCount(0), S_OK);
   ASSERT_EQ(Create(), S_OK);
   const FlvFileView view = CloseAndRead();
-  ASSERT_EQ(view.bytes.size(), 233u);
+  ASSERT_EQ(view.bytes.size(), kEmptyWrittenFileBytes);
   EXPECT_EQ(std::vector<uint8_t>(view.bytes.begin() + 13, view.bytes.end()),
             ExpectedRecord(RecordOf(0, kWidth, kHeight, 450000, 25, 2, 64000)));
 }
@@ -112,10 +113,10 @@ TEST_F(WritingLayoutTest, ClosingRewritesTheRecordInPlace) {
   ASSERT_TRUE(view.wellFormed);
   EXPECT_EQ(view.bytes.size(), beforeClose.size());
   EXPECT_EQ(view.TagsOfType(9).size(), 250u);
-  EXPECT_TRUE(std::equal(view.bytes.begin() + 233, view.bytes.end(), beforeClose.begin() + 233));
+  EXPECT_TRUE(std::equal(view.bytes.begin() + kEmptyWrittenFileBytes, view.bytes.end(), beforeClose.begin() + kEmptyWrittenFileBytes));
   ASSERT_EQ(view.tags.front().type, 18);
   EXPECT_EQ(view.tags.front().previousTagSize, 216u);
-  EXPECT_EQ(std::vector<uint8_t>(view.bytes.begin() + 13, view.bytes.begin() + 233),
+  EXPECT_EQ(std::vector<uint8_t>(view.bytes.begin() + 13, view.bytes.begin() + kEmptyWrittenFileBytes),
             ExpectedRecord(RecordOf(10.0, kWidth, kHeight, 300000, 25, 2, 128000)));
 }
 
