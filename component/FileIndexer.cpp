@@ -230,7 +230,7 @@ void FileIndexer::TakeScriptTag(const CFLV_TemplateData& tag) {
       case MetadataKey::Height:
         if (value > 0) m_streams.video.height = IntegerPart(value);
         break;
-      case MetadataKey::AudioDataRate: m_streams.audio.bitRate = IntegerPart(value); break;
+      case MetadataKey::AudioDataRate: m_streams.audio.bitRate = IntegerPart(value * 1000.0); break;  // kbit/s
       default: break;
     }
   }

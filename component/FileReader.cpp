@@ -39,9 +39,10 @@ void FileReader::TakeMetadata(const MetadataValues& values, StreamSetup& streams
   if (values.lastKeyFrameTimestamp > 1) m_audioDuration = m_videoDuration = values.lastKeyFrameTimestamp;
   if (values.width > 1) streams.video.width = IntegerPart(values.width);
   if (values.height > 1) streams.video.height = IntegerPart(values.height);
-  if (values.videoDataRate > 1) streams.video.bitRate = IntegerPart(values.videoDataRate);
+  // Data rates are in kilobits per second.
+  if (values.videoDataRate > 1) streams.video.bitRate = IntegerPart(values.videoDataRate * 1000.0);
   if (values.frameRate > 1) streams.video.frameRate = values.frameRate;
-  if (values.audioDataRate > 1) streams.audio.bitRate = IntegerPart(values.audioDataRate);
+  if (values.audioDataRate > 1) streams.audio.bitRate = IntegerPart(values.audioDataRate * 1000.0);
 }
 
 // Returns the sound's length by its MP3 timing when that replaced the timestamps, else 0.

@@ -48,10 +48,10 @@ bool FileWriter::WriteRecord() {
   record.durationSeconds = Quotient(m_video.FrameCount(), video.frameRate);
   record.width = video.width;
   record.height = video.height;
-  record.videoDataRate = video.bitRate;
+  record.videoDataRate = video.bitRate / 1000.0;
   record.frameRate = video.frameRate;
   record.videoCodecId = flv::Code(m_video.WritesVp6() ? flv::VideoCodecId::Vp6 : flv::VideoCodecId::SorensonH263);
-  record.audioDataRate = m_streams.audio.bitRate;
+  record.audioDataRate = m_streams.audio.bitRate / 1000.0;
   return FlvTagWriter(*m_stream).Write(record.Build(), flv::TagType::Script, 0.0);
 }
 

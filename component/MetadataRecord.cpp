@@ -18,10 +18,10 @@ std::unique_ptr<CFLV_ScriptData> MetadataRecord::Build() const {
   Add(*data, OLESTR("duration"), UniqueVariant::Double(durationSeconds));
   Add(*data, OLESTR("width"), UniqueVariant::Int(width));
   Add(*data, OLESTR("height"), UniqueVariant::Int(height));
-  Add(*data, OLESTR("videodatarate"), UniqueVariant::Int(videoDataRate));
+  Add(*data, OLESTR("videodatarate"), UniqueVariant::Double(videoDataRate));
   Add(*data, OLESTR("framerate"), UniqueVariant::Double(frameRate));
   Add(*data, OLESTR("videocodecid"), UniqueVariant::Int(videoCodecId));
-  Add(*data, OLESTR("audiodatarate"), UniqueVariant::Int(audioDataRate));
+  Add(*data, OLESTR("audiodatarate"), UniqueVariant::Double(audioDataRate));
   Add(*data, OLESTR("audiodelay"), UniqueVariant::Double(0.0));
   Add(*data, OLESTR("audiocodecid"), UniqueVariant::Int(kMp3CodecId));
   return data;

@@ -1,6 +1,7 @@
-// The onMetaData record of a written file: nine numbers in a fixed order. Every value is
-// an eight-byte AMF0 number whatever it holds, so the body is always 205 bytes and the
-// record written at closing overwrites the provisional one in place.
+// The onMetaData record of a written file: nine numbers in a fixed order, then the ECMA
+// array's end marker. Every value is an eight-byte AMF0 number whatever it holds, so the
+// body is always 208 bytes and the record written at closing overwrites the provisional
+// one in place.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,15 @@
 namespace telo::component {
 
 struct MetadataRecord {
-  static constexpr int32_t kBodySize = 205;
+  static constexpr int32_t kBodySize = 208;
 
   double durationSeconds = 0.0;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t videoDataRate = 0;  // bits per second
+  double videoDataRate = 0.0;  // kilobits per second, as FLV readers take the key
   double frameRate = 0.0;
   int32_t videoCodecId = 2;
-  int32_t audioDataRate = 0;  // bits per second
+  double audioDataRate = 0.0;  // kilobits per second
 
   // Raises E_OUTOFMEMORY.
   std::unique_ptr<CFLV_ScriptData> Build() const;

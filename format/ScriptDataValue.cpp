@@ -119,10 +119,14 @@ bool ScriptDataValue::WriteObject(CFlashOutputStream& stream) const {
   return stream.WriteField(static_cast<uint8_t>(AMF_OBJECT_END), FLV_UI8, 0);
 }
 
-// An ECMA array carries no end marker: the fixed-size metadata record depends on it.
+// An ECMA array ends with the object-end marker, as the format asks and every reader
+// expects; a strict array has none.
 bool ScriptDataValue::WriteArray(CFlashOutputStream& stream) const {
-  const bool counted = stream.WriteField(static_cast<uint32_t>(Members.size()), FLV_UI32, 0);
-  return Members.empty() ? counted : WriteEntries(stream, Type == AMF_ECMA_ARRAY);
+  bool ok = stream.WriteField(static_cast<uint32_t>(Members.size()), FLV_UI32, 0);
+  if (!Members.empty()) ok = WriteEntries(stream, Type == AMF_ECMA_ARRAY) && ok;
+  if (Type != AMF_ECMA_ARRAY) return ok;
+  stream.WriteField(0, FLV_UI16, 0);
+  return stream.WriteField(static_cast<uint8_t>(AMF_OBJECT_END), FLV_UI8, 0) && ok;
 }
 
 bool ScriptDataValue::WriteEntries(CFlashOutputStream& stream, bool named) const {
@@ -146,7 +150,7 @@ int64_t ScriptDataValue::GetSize() const {
     case AMF_LONG_STRING: return 1 + String.GetSize();
     case AMF_OBJECT: return 1 + EntriesSize(true) + 3;
     case AMF_REFERENCE: return 3;
-    case AMF_ECMA_ARRAY: return 5 + EntriesSize(true);
+    case AMF_ECMA_ARRAY: return 5 + EntriesSize(true) + 3;
     case AMF_STRICT_ARRAY: return 5 + EntriesSize(false);
     case AMF_DATE: return 11;
     default: return 1;

@@ -34,7 +34,7 @@ void PutNumber(std::vector<uint8_t>& out, const std::string& name, double value)
   PutBigEndian(out, bits, 8);
 }
 
-// The 216-byte onMetaData tag and its previous-tag size, written out by hand.
+// The 219-byte onMetaData tag and its previous-tag size, written out by hand.
 std::vector<uint8_t> ExpectedRecord(const std::vector<std::pair<std::string, double>>& items) {
   std::vector<uint8_t> body = {2, 0, 10};
   const std::string name = "onMetaData";
@@ -42,6 +42,7 @@ std::vector<uint8_t> ExpectedRecord(const std::vector<std::pair<std::string, dou
   body.push_back(8);  // ECMA array
   PutBigEndian(body, items.size(), 4);
   for (const auto& [key, value] : items) PutNumber(body, key, value);
+  body.insert(body.end(), {0, 0, 9});  // the object-end marker
   std::vector<uint8_t> tag = {18};
   PutBigEndian(tag, body.size(), 3);
   PutBigEndian(tag, 0, 7);  // timestamp, extended byte, stream id
@@ -64,9 +65,9 @@ TEST_F(WritingLayoutTest, CreateAndCloseWritesHeaderAndRecordOnly) {
   EXPECT_EQ(StatusOf(file.get()), 0);
 
   std::vector<uint8_t> expected = {'F', 'L', 'V', 1, 0, 0, 0, 0, 9, 0, 0, 0, 0};
-  const std::vector<uint8_t> record = ExpectedRecord(RecordOf(0, 0, 0, 700000, 0, 2, 128000));
+  const std::vector<uint8_t> record = ExpectedRecord(RecordOf(0, 0, 0, 700, 0, 2, 128));
   expected.insert(expected.end(), record.begin(), record.end());
-  ASSERT_EQ(record.size(), 220u);
+  ASSERT_EQ(record.size(), 223u);
   EXPECT_EQ(output.Read(), expected);
 }
 
@@ -79,7 +80,7 @@ TEST_F(WritingLayoutTest, RecordTakesTheChosenFormatsAndADurationOfZero) {
   const FlvFileView view = CloseAndRead();
   ASSERT_EQ(view.bytes.size(), kEmptyWrittenFileBytes);
   EXPECT_EQ(std::vector<uint8_t>(view.bytes.begin() + 13, view.bytes.end()),
-            ExpectedRecord(RecordOf(0, kWidth, kHeight, 450000, 25, 2, 64000)));
+            ExpectedRecord(RecordOf(0, kWidth, kHeight, 450, 25, 2, 64)));
 }
 
 TEST_F(WritingLayoutTest, HeaderFlagsFollowTheTrackCounts) {
@@ -115,9 +116,9 @@ TEST_F(WritingLayoutTest, ClosingRewritesTheRecordInPlace) {
   EXPECT_EQ(view.TagsOfType(9).size(), 250u);
   EXPECT_TRUE(std::equal(view.bytes.begin() + kEmptyWrittenFileBytes, view.bytes.end(), beforeClose.begin() + kEmptyWrittenFileBytes));
   ASSERT_EQ(view.tags.front().type, 18);
-  EXPECT_EQ(view.tags.front().previousTagSize, 216u);
+  EXPECT_EQ(view.tags.front().previousTagSize, 219u);
   EXPECT_EQ(std::vector<uint8_t>(view.bytes.begin() + 13, view.bytes.begin() + kEmptyWrittenFileBytes),
-            ExpectedRecord(RecordOf(10.0, kWidth, kHeight, 300000, 25, 2, 128000)));
+            ExpectedRecord(RecordOf(10.0, kWidth, kHeight, 300, 25, 2, 128)));
 }
 
 // The format layer, reading the file as the opening code does, finds the same record.
@@ -137,9 +138,9 @@ TEST_F(WritingLayoutTest, ClosingRecordReadsBackThroughTheFormatLayer) {
   CFLV_TemplateData tag;
   ASSERT_TRUE(tag.Read(stream));
   ASSERT_EQ(tag.GetType(), 18);
-  EXPECT_EQ(tag.DataSize, 205);
+  EXPECT_EQ(tag.DataSize, 208);
   ASSERT_TRUE(stream.ReadField(previous, FLV_UI32, 0));
-  EXPECT_EQ(previous, 216u);
+  EXPECT_EQ(previous, 219u);
   const auto* script = dynamic_cast<const CFLV_ScriptData*>(tag.GetBody());
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(script->Name, OleString(OLESTR("onMetaData")));

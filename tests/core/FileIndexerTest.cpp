@@ -89,7 +89,7 @@ TEST_F(FileIndexerTest, TagsAndScriptsDescribeTheStreams) {
   mono8k.soundSize = 0;
   mono8k.soundType = 0;
   FlvBuilder flv;
-  flv.Script({{"width", 640.0}, {"height", 360.0}, {"audiodatarate", 96000.0}, {"framerate", 30.0}})
+  flv.Script({{"width", 640.0}, {"height", 360.0}, {"audiodatarate", 96.0}, {"framerate", 30.0}})
       .Audio(0, Pattern(4, 0))
       .Audio(10, Pattern(4, 0), mono8k)
       .Video(0, Pattern(4, 0), 1, 4)

@@ -291,18 +291,21 @@ TEST(ScriptDataWrite, BytesSizeAndReadBack) {
     Bytes bytes;
     Items readBack;
   } cases[] = {
-      {"the onMetaData example", {{"duration", UniqueVariant::Double(10.0).get()}}, kExample, {"duration=R8:10"}},
+      {"the onMetaData example, with its end marker",
+       {{"duration", UniqueVariant::Double(10.0).get()}},
+       Cat({kExample, kEnd}),
+       {"duration=R8:10"}},
       {"VT_I4 as a number",
        {{"width", UniqueVariant::Int(640).get()}},
-       Meta(Ecma(1, Entry("width", Num(640)))),
+       Meta(Cat({Ecma(1, Entry("width", Num(640))), kEnd})),
        {"width=R8:640"}},
       {"VT_BOOL true only as VARIANT_TRUE",
        {{"t", UniqueVariant::Bool(true).get()}, {"one", trueByOne}, {"f", UniqueVariant::Bool(false).get()}},
-       Meta(Ecma(3, Cat({Entry("t", Bool(1)), Entry("one", Bool(0)), Entry("f", Bool(0))}))),
+       Meta(Cat({Ecma(3, Cat({Entry("t", Bool(1)), Entry("one", Bool(0)), Entry("f", Bool(0))})), kEnd})),
        {"t=BOOL:-1", "one=BOOL:0", "f=BOOL:0"}},
       {"other types as a nameless Undefined",
        {{"s", bstr}, {"d", UniqueVariant::Double(1.5).get()}},
-       Meta(Ecma(2, Cat({{0x00, 0x00, 0x06}, Entry("d", Num(1.5))}))),
+       Meta(Cat({Ecma(2, Cat({{0x00, 0x00, 0x06}, Entry("d", Num(1.5))})), kEnd})),
        {"=EMPTY", "d=R8:1.5"}},
       {"empty list", {}, Meta({0x06}), {}},
   };

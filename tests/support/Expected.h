@@ -36,8 +36,8 @@ constexpr bool IsTableHResult(HRESULT hr) noexcept {
 }
 
 // A written file closed with no frame and no sound: the FLV header and its previous-tag
-// size (13 bytes), the onMetaData tag with the placeholders the close fills in (216), and
+// size (13 bytes), the onMetaData tag with the placeholders the close fills in (219), and
 // its previous-tag size (4).
-inline constexpr size_t kEmptyWrittenFileBytes = 233;
+inline constexpr size_t kEmptyWrittenFileBytes = 236;
 
 }  // namespace telo::test

@@ -96,25 +96,31 @@ TEST_F(WritingPeerTest, EverySampleWrittenIsInTheFile) {
   EXPECT_GE(decoded.output.size(), static_cast<size_t>(writtenSamples) * 4);
 }
 
-// The onMetaData array ends without an object-end marker (the record keeps its fixed 205
-// bytes so that closing can rewrite it in place); ffmpeg notes that once. Nothing else may
-// be reported while everything is decoded.
-TEST_F(WritingPeerTest, FfmpegDecodesTheClipWithoutErrors) {
+// ffmpeg decodes everything without a word, warnings included (the record once lacked its
+// object-end marker, which ffmpeg noted on every file).
+TEST_F(WritingPeerTest, FfmpegDecodesTheClipWithoutAWord) {
   WriteClip();
-  const ToolResult result = RunTool("ffmpeg -nostdin -v error -i " + Quoted(output.Path()) + " -f null - 2>&1");
+  const ToolResult result = RunTool("ffmpeg -nostdin -v warning -i " + Quoted(output.Path()) + " -f null - 2>&1");
   EXPECT_EQ(result.exitCode, 0);
-  std::istringstream lines(result.Text());
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_NE(line.find("Missing AMF_END_OF_OBJECT in AMF_DATA_TYPE_MIXEDARRAY"), std::string::npos) << line;
-  }
+  EXPECT_EQ(result.Text(), "");
+}
+
+// flvmeta's check finds nothing wrong: it read past the record into the tags while the
+// record lacked its end marker.
+TEST_F(WritingPeerTest, FlvmetaChecksTheFileClean) {
+  WriteClip();
+  const ToolResult check = RunTool("flvmeta --check " + Quoted(output.Path()) + " 2>&1");
+  EXPECT_EQ(check.exitCode, 0) << check.Text();
+  EXPECT_NE(check.Text().find(" 0 error(s)"), std::string::npos) << check.Text();
 }
 
 TEST_F(WritingPeerTest, FlvmetaReadsTheClosingRecord) {
   WriteClip();
   const ToolResult dump = RunTool("flvmeta --dump --json " + Quoted(output.Path()));
   EXPECT_EQ(dump.exitCode, 0);
-  EXPECT_NE(dump.Text().find("\"duration\":3,\"width\":64,\"height\":48,\"videodatarate\":400000,"
-                             "\"framerate\":25,\"videocodecid\":2,\"audiodatarate\":128000"),
+  // Data rates in kilobits per second, the unit of every FLV reader.
+  EXPECT_NE(dump.Text().find("\"duration\":3,\"width\":64,\"height\":48,\"videodatarate\":400,"
+                             "\"framerate\":25,\"videocodecid\":2,\"audiodatarate\":128"),
             std::string::npos)
       << dump.Text();
 }
