@@ -111,7 +111,7 @@ TEST_F(WritingPeerTest, FlvmetaChecksTheFileClean) {
   WriteClip();
   const ToolResult check = RunTool("flvmeta --check " + Quoted(output.Path()) + " 2>&1");
   EXPECT_EQ(check.exitCode, 0) << check.Text();
-  EXPECT_NE(check.Text().find(" 0 error(s)"), std::string::npos) << check.Text();
+  EXPECT_NE(("\n" + check.Text()).find("\n0 error(s)"), std::string::npos) << check.Text();
 }
 
 TEST_F(WritingPeerTest, FlvmetaReadsTheClosingRecord) {
