@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "tools/flvtool/InputFile.h"
-#include "tools/flvtool/LinearResampler.h"
+#include "tools/flvtool/builtin/InputFile.h"
+#include "tools/flvtool/builtin/LinearResampler.h"
 #include "tools/flvtool/MediaInput.h"
 
 namespace telo::flvtool {

@@ -1,0 +1,45 @@
+// Windows: medialib.dll carries the reference backend and says it has no codecs, so the
+// commands that decode or encode refuse in one sentence, and info works.
+#include <gtest/gtest.h>
+
+#include "ToolProcess.h"
+
+namespace telo::test {
+namespace {
+
+const char kRefusal[] =
+    " needs a media library with codecs, and medialib.dll beside flvtool has none (it only carries bytes through), "
+    "so only flvtool info works with it\n";
+
+TEST(FlvToolWithoutCodecs, DecodeThumbsEncodeAndDemoRefuseInOneSentence) {
+  const std::string flv = std::string(TELO_FIXTURE_DIR) + "/av_mp3.flv";
+  const std::string folder = ScratchFolder("refused");
+  const struct {
+    const char* command;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"decode", {"decode", flv, "--md5"}},
+      {"thumbs", {"thumbs", flv, "-o", folder + "/sheet.png"}},
+      {"encode", {"encode", ToolFixture("clip.y4m"), "-o", folder + "/out.flv"}},
+      {"demo", {"demo", folder}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, std::string("flvtool: flvtool ") + c.command + kRefusal);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
+}
+
+TEST(FlvToolWithoutCodecs, InfoWorks) {
+  const ToolRun run = RunTool({"info", std::string(TELO_FIXTURE_DIR) + "/av_mp3.flv"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("video     S263 160x120, 25 fps, 100 frames, 4000 ms"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Z:\\"), std::string::npos) << "one separator style: " << run.out;
+  EXPECT_EQ(run.out.find('/'), std::string::npos) << "one separator style: " << run.out;
+}
+
+}  // namespace
+}  // namespace telo::test
