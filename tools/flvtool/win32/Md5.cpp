@@ -1,5 +1,7 @@
 #include "tools/flvtool/Md5.h"
 
+#include <windows.h>
+// after windows.h, whose types it uses
 #include <bcrypt.h>
 
 #include <climits>
