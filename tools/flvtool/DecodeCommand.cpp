@@ -88,7 +88,7 @@ class Decoding {
         m_request(request),
         m_tally(DecodeTally::For(component, request.fromMs, request.toMs)),
         m_pictures(request, m_tally.hasVideo ? component.VideoPictureSize() : PictureSize{}),
-        m_video(component),
+        m_video(component, request.toMs),
         m_sound(component, request.toMs),
         m_videoOpen(m_tally.hasVideo),
         m_soundOpen(m_tally.hasAudio) {

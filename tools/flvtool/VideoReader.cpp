@@ -9,6 +9,7 @@ bool VideoReader::Next(DeliveredPicture& picture) {
   for (;;) {
     Interrupt::Check("while reading pictures");
     const double before = m_component.VideoTime();
+    if (before >= m_toMs) return false;
     ComPtr<IMediaData> frame = m_component.ReadVideo();
     if (frame) {
       picture.frame = std::move(frame);

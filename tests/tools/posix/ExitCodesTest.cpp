@@ -97,20 +97,16 @@ TEST(FlvToolExit, AnUnreadableFileGivesExit3AndTheSystemsReason) {
   const std::string path = Joined(folder, "secret.flv");
   std::filesystem::copy_file(std::string(TELO_FIXTURE_DIR) + "/av_mp3.flv", path);
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  std::string asUser;
   if (::geteuid() == 0) {
-    if (RunShell("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0)
-      GTEST_SKIP() << "running as root without setpriv: every file is readable";
-    const std::string line = "setpriv --reuid=65534 --regid=65534 --clear-groups '" + std::string(FLVTOOL_PROGRAM) +
-                             "' info '" + path + "' 2> '" + Joined(folder, "err.txt") + "'";
-    EXPECT_EQ(RunShell(line), 3);
-    std::ifstream in(Joined(folder, "err.txt"));
-    const std::string err((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(err.find(path + ": cannot read it: Permission denied"), std::string::npos) << err;
-    return;
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (RunShell(asUser + "true") != 0) GTEST_SKIP() << "running as root without setpriv: every file is readable";
   }
-  const ToolRun run = RunTool({"info", path});
-  EXPECT_EQ(run.exitCode, 3);
-  EXPECT_NE(run.err.find(path + ": cannot read it: Permission denied"), std::string::npos) << run.err;
+  const std::string err = Joined(folder, "err.txt");
+  EXPECT_EQ(RunShell(asUser + "'" + FLVTOOL_PROGRAM + "' info '" + path + "' 2> '" + err + "'"), 3);
+  std::ifstream in(err);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "flvtool: " + path + ": cannot read it: Permission denied\n");
 }
 
 }  // namespace
