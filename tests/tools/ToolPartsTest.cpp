@@ -62,7 +62,7 @@ int PaethOf(int a, int b, int c) {
 }
 
 // A PNG reader for what PngWriter writes (8-bit RGB, one IDAT): checks every chunk's CRC,
-// inflates with zlib and undoes each row's filter as the PNG specification defines it.
+// inflates with zlib and undoes each row's filter as PNG defines it.
 RgbImage ReadPng(const std::vector<uint8_t>& png, int width, int height) {
   std::vector<uint8_t> deflated;
   for (size_t at = 8; at + 12 <= png.size();) {

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "ToolProcess.h"
@@ -52,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"info", InScratch("no-such-file.flv"), "--json"},
                     3,
                     "flvtool: " + Shown(InScratch("no-such-file.flv")) + ": cannot read it: "},
-        FailureCase{"Folder", {"info", InScratch("a-folder.flv")}, 3, Shown(InScratch("a-folder.flv")) + ": cannot read it: "},
+        FailureCase{
+            "Folder", {"info", InScratch("a-folder.flv")}, 3, Shown(InScratch("a-folder.flv")) + ": cannot read it: "},
         FailureCase{"NotAnFlv",
                     {"info", InScratch("not-an.flv")},
                     1,

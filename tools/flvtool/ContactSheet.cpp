@@ -22,8 +22,7 @@ RgbImage Background(int width, int height) {
 
 }  // namespace
 
-Sheet ContactSheet::Make(FlvComponent& component, int width, int height, double durationMs,
-                         const SheetLayout& layout) {
+Sheet ContactSheet::Make(FlvComponent& component, int width, int height, double durationMs, const SheetLayout& layout) {
   const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(layout.count))));
   const int rows = (layout.count + columns - 1) / columns;
   const int thumbHeight =

@@ -94,7 +94,8 @@ int DemoCommand::Run(const std::vector<std::string>& args) {
     const PictureCount pictures = DecodeAllPictures(component);
     const uint64_t pcmBytes = WriteSound(component, paths.wav);
     const PictureSize size = component.VideoPictureSize();
-    const Sheet sheet = ContactSheet::Make(component, size.width, size.height, component.VideoDuration(), SheetLayout{});
+    const Sheet sheet =
+        ContactSheet::Make(component, size.width, size.height, component.VideoDuration(), SheetLayout{});
     if (sheet.pictures > 0) AboutFile(paths.sheet, [&] { PngWriter::Write(sheet.image, paths.sheet); });
 
     std::printf("%s", summary.Text().c_str());
@@ -104,8 +105,8 @@ int DemoCommand::Run(const std::vector<std::string>& args) {
     if (pcmBytes > 0) std::printf("          %s\n", paths.wav.c_str());
     if (sheet.pictures > 0) std::printf("          %s\n", paths.sheet.c_str());
     std::printf("outputs   in %s\n", paths.folder.c_str());
-    const bool whole = pictures.delivered > 0 && pictures.undecodable == 0 && pcmBytes > 0 &&
-                       sheet.pictures == SheetLayout{}.count;
+    const bool whole =
+        pictures.delivered > 0 && pictures.undecodable == 0 && pcmBytes > 0 && sheet.pictures == SheetLayout{}.count;
     if (!whole) PrintProblem(paths.flv, "the round trip lost pictures or sound (see the counts above)");
     return whole ? 0 : static_cast<int>(ExitCode::kComponent);
   });

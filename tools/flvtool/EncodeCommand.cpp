@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "tools/flvtool/Arguments.h"
-#include "tools/flvtool/DecimalText.h"
 #include "tools/flvtool/CodecCheck.h"
+#include "tools/flvtool/DecimalText.h"
 #include "tools/flvtool/EncodeLoop.h"
 #include "tools/flvtool/FileAccess.h"
 #include "tools/flvtool/FlvEncoder.h"
@@ -67,9 +67,8 @@ int Encode(const Arguments& a, const std::string& output, const EncodeSettings& 
   AboutFile(output, [&] { encoder.Close(); });
   pending.Commit();
   const std::string held = std::to_string(report.pictures) + " picture(s) up to " +
-                           DecimalText(report.videoEndMs / 1000.0) + " s and " +
-                           std::to_string(report.soundBlocks) + " sound block(s) up to " +
-                           DecimalText(report.soundEndMs / 1000.0) + " s";
+                           DecimalText(report.videoEndMs / 1000.0) + " s and " + std::to_string(report.soundBlocks) +
+                           " sound block(s) up to " + DecimalText(report.soundEndMs / 1000.0) + " s";
   if (report.interrupted) {
     PrintProblem(output, "interrupted; closed as a complete file holding " + held);
     return static_cast<int>(ExitCode::kInterrupted);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "tools/flvtool/ComResult.h"
@@ -78,16 +77,15 @@ std::string FileSummary::Json() const {
   json["file"] = DisplayPath(file);
   json["video"] = nullptr;
   if (video) {
-    json["video"] = {{"fourcc", video->fourCC},      {"width", video->width},
-                     {"height", video->height},      {"frameRate", video->frameRate},
-                     {"frames", video->frames},      {"durationMs", video->durationMs},
+    json["video"] = {{"fourcc", video->fourCC},       {"width", video->width},   {"height", video->height},
+                     {"frameRate", video->frameRate}, {"frames", video->frames}, {"durationMs", video->durationMs},
                      {"bitRate", video->bitRate}};
   }
   json["audio"] = nullptr;
   if (audio) {
-    json["audio"] = {{"formatTag", audio->formatTag},         {"sampleRate", audio->sampleRate},
-                     {"channels", audio->channels},           {"bitsPerSample", audio->bitsPerSample},
-                     {"durationMs", audio->durationMs},       {"bitRate", audio->bitRate}};
+    json["audio"] = {{"formatTag", audio->formatTag},   {"sampleRate", audio->sampleRate},
+                     {"channels", audio->channels},     {"bitsPerSample", audio->bitsPerSample},
+                     {"durationMs", audio->durationMs}, {"bitRate", audio->bitRate}};
   }
   json["metadata"] = nullptr;
   if (metadata) {

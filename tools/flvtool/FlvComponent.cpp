@@ -125,13 +125,11 @@ double FlvComponent::AudioDuration() const {
 }
 
 ComPtr<IVideoFormat> FlvComponent::VideoFormat() const {
-  return FormatCopy<IVideoFormat>(m_file.get(), &ITeloVideoFileTemplate::get_videoFormat,
-                                  "videoFormat");
+  return FormatCopy<IVideoFormat>(m_file.get(), &ITeloVideoFileTemplate::get_videoFormat, "videoFormat");
 }
 
 ComPtr<IAudioFormat> FlvComponent::AudioFormat() const {
-  return FormatCopy<IAudioFormat>(m_file.get(), &ITeloVideoFileTemplate::get_audioFormat,
-                                  "audioFormat");
+  return FormatCopy<IAudioFormat>(m_file.get(), &ITeloVideoFileTemplate::get_audioFormat, "audioFormat");
 }
 
 PictureSize FlvComponent::VideoPictureSize() const {

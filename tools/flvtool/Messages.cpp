@@ -7,9 +7,7 @@
 
 namespace telo::flvtool {
 
-std::string DisplayPath(const std::string& path) {
-  return std::filesystem::u8path(path).make_preferred().u8string();
-}
+std::string DisplayPath(const std::string& path) { return std::filesystem::u8path(path).make_preferred().u8string(); }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   return (std::filesystem::u8path(folder) / std::filesystem::u8path(name)).make_preferred().u8string();

@@ -61,7 +61,7 @@ void Filter(int type, const uint8_t* row, const uint8_t* above, size_t bytes, ui
 }
 
 // The rows as deflate gets them: each behind the filter whose output, read as signed
-// bytes, sums smallest, the choice the PNG specification recommends for true colour.
+// bytes, sums smallest: libpng's choice for true colour.
 std::vector<uint8_t> FilteredRows(const RgbImage& image) {
   const size_t rowBytes = static_cast<size_t>(image.Width()) * kPixelBytes;
   const std::vector<uint8_t> zeros(rowBytes, 0);

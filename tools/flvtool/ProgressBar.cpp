@@ -42,8 +42,8 @@ std::string ProgressBar::Line(const std::string& label, double fraction, const s
     const int filled = static_cast<int>(fraction * kBarWidth);
     char percent[8];
     std::snprintf(percent, sizeof(percent), "%3d%%", static_cast<int>(fraction * 100));
-    line += " [" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBarWidth - filled), ' ') +
-            "] " + percent;
+    line += " [" + std::string(static_cast<size_t>(filled), '#') +
+            std::string(static_cast<size_t>(kBarWidth - filled), ' ') + "] " + percent;
   }
   if (unit.empty()) return line;
   line += "  " + std::to_string(done) + (total > 0 ? "/" + std::to_string(total) : "") + " " + unit;

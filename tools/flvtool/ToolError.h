@@ -12,10 +12,10 @@ namespace telo::flvtool {
 // Documented in flvtool --help.
 enum class ExitCode : int {
   kOk = 0,
-  kComponent = 1,  // the FLV component or the media library reported a failure
-  kUsage = 2,      // the command line is wrong
-  kFile = 3,       // a file could not be read or written, or lacks what the command needs
-  kSetup = 4,      // a server module is missing beside the program or would not register
+  kComponent = 1,      // the FLV component or the media library reported a failure
+  kUsage = 2,          // the command line is wrong
+  kFile = 3,           // a file could not be read or written, or lacks what the command needs
+  kSetup = 4,          // a server module is missing beside the program or would not register
   kInterrupted = 130,  // Ctrl-C, as shells report a process SIGINT ended
 };
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/FlvBuilder.h"
 #include "ToolProcess.h"
+#include "support/FlvBuilder.h"
 
 namespace telo::test {
 namespace {
@@ -68,13 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"decode", "%/undecodable.flv", "--md5", "--wav", "%/sound.wav"},
                  1,
                  {"%/undecodable.flv: the video stream delivered no picture (50 of 50 pictures could not be decoded)",
-                  "%/undecodable.flv: the sound stream delivered no sound",
-                  "so %/sound.wav was not written"}},
+                  "%/undecodable.flv: the sound stream delivered no sound", "so %/sound.wav was not written"}},
         ExitCase{"ThumbsOfNothing",
                  {"thumbs", "%/undecodable.flv", "-o", "%/sheet.png", "--count", "4"},
                  1,
                  {"%/undecodable.flv: none of the 4 pictures could be decoded, so %/sheet.png was not written"}},
-        ExitCase{"MissingFileToDecode", {"decode", "%/none.flv", "--md5"}, 3, {"%/none.flv: cannot read it: No such file or directory"}},
+        ExitCase{"MissingFileToDecode",
+                 {"decode", "%/none.flv", "--md5"},
+                 3,
+                 {"%/none.flv: cannot read it: No such file or directory"}},
         ExitCase{"NoFolderForTheOutput",
                  {"encode", ToolFixture("clip.y4m"), "-o", "/nonexistent/x.flv"},
                  3,

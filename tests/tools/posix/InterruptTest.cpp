@@ -34,8 +34,7 @@ bool HoldsThreePictures(const std::string& folder) {
 bool WritingHasBegun(const std::string& folder) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    if (entry.path().filename().string().find(".flvtool-") != std::string::npos &&
-        entry.file_size(ignored) > 200000)
+    if (entry.path().filename().string().find(".flvtool-") != std::string::npos && entry.file_size(ignored) > 200000)
       return true;
   }
   return false;
@@ -50,9 +49,9 @@ bool EndsLikeAPng(const std::string& path) {
 TEST(FlvToolInterrupt, ADecodeStopsWith130AndLeavesNoSoundFileAndOnlyWholePictures) {
   const std::string folder = ScratchFolder("decode");
   const std::string frames = folder + "/frames";
-  ChildProcess tool = ChildProcess::WithFiles(
-      {"decode", ToolFixture("long.flv"), "--frames", frames, "--wav", folder + "/sound.wav"}, folder + "/out.txt",
-      folder + "/err.txt");
+  ChildProcess tool =
+      ChildProcess::WithFiles({"decode", ToolFixture("long.flv"), "--frames", frames, "--wav", folder + "/sound.wav"},
+                              folder + "/out.txt", folder + "/err.txt");
   ASSERT_TRUE(WaitFor(60, HoldsThreePictures, frames)) << Slurp(folder + "/err.txt");
   tool.Interrupt();
   EXPECT_EQ(tool.Wait(), 130) << Slurp(folder + "/err.txt");

@@ -14,7 +14,9 @@ std::string OnTerminal(const std::vector<std::string>& args, int* exitCode) {
   return tool.TerminalOutput();
 }
 
-bool HasBar(const std::string& output, const std::string& label) { return output.find(label + " [") != std::string::npos; }
+bool HasBar(const std::string& output, const std::string& label) {
+  return output.find(label + " [") != std::string::npos;
+}
 
 TEST(FlvToolProgress, ABarIsDrawnOnATerminalForTheOpeningAndTheDecode) {
   const std::string wav = ScratchFolder("bar") + "/long.wav";

@@ -31,8 +31,7 @@ WavReader::WavReader(const std::string& path) : m_file(path) {
 void WavReader::ReadChunks() {
   for (;;) {
     std::array<uint8_t, 8> header{};
-    if (m_file.Read(header.data(), header.size()) != header.size())
-      ThrowFileError(m_file.Path(), "no data chunk");
+    if (m_file.Read(header.data(), header.size()) != header.size()) ThrowFileError(m_file.Path(), "no data chunk");
     const uint32_t size = Little32(header.data() + 4);
     if (std::memcmp(header.data(), "fmt ", 4) == 0) {
       ReadFormat(size);

@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "tools/flvtool/MediaInput.h"
 #include "tools/flvtool/builtin/InputFile.h"
 #include "tools/flvtool/builtin/LinearResampler.h"
-#include "tools/flvtool/MediaInput.h"
 
 namespace telo::flvtool {
 

@@ -13,7 +13,8 @@ namespace {
 
 void Check(NTSTATUS status, const char* call) {
   if (status < 0)
-    throw ToolError(ExitCode::kComponent, std::string(call) + " failed for MD5 (status " + std::to_string(status) + ")");
+    throw ToolError(ExitCode::kComponent,
+                    std::string(call) + " failed for MD5 (status " + std::to_string(status) + ")");
 }
 
 struct AlgorithmCloser {
