@@ -35,15 +35,38 @@ UniqueBstr Bstr(const std::string& text) {
   return UniqueBstr::CopyLength(wide.data(), static_cast<UINT>(wide.size()));
 }
 
-// What `regsvr32 MODULE` does. On Windows a host's installer does this once; natively the
+// What `regsvr32 MODULE` (entry "DllRegisterServer") and `regsvr32 /u MODULE` (entry
+// "DllUnregisterServer") do. On Windows a host's installer registers once; natively the
 // registry belongs to the process, so every run registers again.
-bool Register(const char* module) {
+bool CallEntry(const char* module, const char* name) {
   const HMODULE loaded = LoadLibraryA(module);
   if (!loaded) return Check(E_FAIL, module);
   using Entry = HRESULT(WINAPI*)();
-  const auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(loaded, "DllRegisterServer")));
-  return entry && Check(entry(), "DllRegisterServer");
+  const auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(loaded, name)));
+  return entry && Check(entry(), name);
 }
+
+// A server registered for this run only when nobody installed it, so that the registry is
+// left as it was found.
+class RunRegistration {
+ public:
+  RunRegistration(const char* module, const OLECHAR* progId) : m_module(module) {
+    CLSID clsid{};
+    m_registered = FAILED(CLSIDFromProgID(progId, &clsid));
+    m_ok = !m_registered || CallEntry(module, "DllRegisterServer");
+  }
+  ~RunRegistration() {
+    if (m_registered) CallEntry(m_module, "DllUnregisterServer");
+  }
+  RunRegistration(const RunRegistration&) = delete;
+  RunRegistration& operator=(const RunRegistration&) = delete;
+  bool Ok() const { return m_ok; }
+
+ private:
+  const char* m_module;
+  bool m_registered = false;
+  bool m_ok = true;
+};
 
 ComPtr<ITeloVideoFileTemplate> CreateFlvFile() {
   CLSID clsid{};
@@ -138,10 +161,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (FAILED(CoInitialize(nullptr))) return 1;
-  bool ok = Register(argv[4]) && Register(argv[3]);
+  bool ok = false;
   double inputMs = 0, writtenMs = 0;
-  if (ok) {
-    ComPtr<ITeloVideoFileTemplate> file = CreateFlvFile();
+  {
+    const RunRegistration media(argv[4], OLESTR("TeloMedia.VideoCodec.1"));
+    const RunRegistration server(argv[3], OLESTR("TeloFLVFile3.TeloFLVFile3.1"));
+    ComPtr<ITeloVideoFileTemplate> file;
+    if (media.Ok() && server.Ok()) file = CreateFlvFile();
     ok = file && Read(file.get(), argv[1], inputMs) && Write(file.get(), argv[2]) &&
          Read(file.get(), argv[2], writtenMs);
   }
