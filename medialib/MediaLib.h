@@ -88,6 +88,13 @@
 // description "<member> failed: <what the HRESULT means> (0x...)". Each class answers
 // ISupportErrorInfo: S_OK for its own interfaces but IDispatch. Successes leave the
 // thread's error object as it was.
+//
+// MediaLibrary (IMediaLibrary, our own addition): HasCodecs is VARIANT_TRUE when the codec
+// objects really decode and encode (the FFmpeg backend: medialib.so), VARIANT_FALSE when
+// they only carry bytes through as the reference backend does (medialib_reference.so and
+// the Windows medialib.dll): its pictures have no pixel layout, its sound is made from the
+// compressed bytes and its "encoded" video is the raw pictures, so a host should neither
+// show nor write what comes out of them.
 #pragma once
 
 #include "TeloMedia.h"
@@ -111,6 +118,7 @@ HRESULT CreateMp3AudioFormat(REFIID iid, void** object) noexcept;
 HRESULT CreateVideoCodec(REFIID iid, void** object) noexcept;
 HRESULT CreateAudioCodec(REFIID iid, void** object) noexcept;
 HRESULT CreateVideoFrameTransform(REFIID iid, void** object) noexcept;
+HRESULT CreateMediaLibrary(REFIID iid, void** object) noexcept;
 
 // The frame, sound buffer and format classes by class identifier; CLASS_E_CLASSNOTAVAILABLE
 // for any other class, the codec classes included.

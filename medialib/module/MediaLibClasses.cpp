@@ -19,8 +19,8 @@ HRESULT Unaggregated(IUnknown* outer, REFIID iid, void** object) {
 
 }  // namespace
 
-const std::array<MediaLibClass, 11>& MediaLibClasses() {
-  static const std::array<MediaLibClass, 11> classes{{
+const std::array<MediaLibClass, 12>& MediaLibClasses() {
+  static const std::array<MediaLibClass, 12> classes{{
       TELO_MEDIA_CLASS(CompressedVideoFrame),
       TELO_MEDIA_CLASS(UncompressedVideoFrame),
       TELO_MEDIA_CLASS(AudioData),
@@ -32,6 +32,7 @@ const std::array<MediaLibClass, 11>& MediaLibClasses() {
       TELO_MEDIA_CLASS(VideoCodec),
       TELO_MEDIA_CLASS(AudioCodec),
       TELO_MEDIA_CLASS(VideoFrameTransform),
+      TELO_MEDIA_CLASS(MediaLibrary),
   }};
   return classes;
 }

@@ -1,4 +1,4 @@
-// The media library server's eleven creatable classes, in the order in which it registers,
+// The media library server's twelve creatable classes, in the order in which it registers,
 // unregisters and looks them up, with the names it registers for them.
 #pragma once
 
@@ -17,6 +17,6 @@ struct MediaLibClass {
   server::CreateInstanceFunction create;
 };
 
-const std::array<MediaLibClass, 11>& MediaLibClasses();
+const std::array<MediaLibClass, 12>& MediaLibClasses();
 
 }  // namespace telo::medialib

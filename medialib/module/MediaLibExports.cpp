@@ -12,7 +12,7 @@ using telo::medialib::LibraryModule;
 
 // Its own lock count, not the server module's: that one only serves the critical section
 // and the instance handle here.
-telo::server::ClassObjectTable<11> g_classObjects(&LibraryModule::Lock, &LibraryModule::Unlock);
+telo::server::ClassObjectTable<12> g_classObjects(&LibraryModule::Lock, &LibraryModule::Unlock);
 
 }  // namespace
 

@@ -1,12 +1,17 @@
-// The tool's own small parts whose output is fixed byte for byte: MD5 digests and JSON text.
+// The tool's own parts whose output is fixed: MD5 digests from the platform's library, PNG
+// files through zlib, the progress bar's line.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <string>
 
-#include "tools/flvtool/JsonWriter.h"
+#include "tools/flvtool/I420Picture.h"
 #include "tools/flvtool/Md5.h"
+#include "tools/flvtool/PngWriter.h"
+#include "tools/flvtool/ProgressBar.h"
+#include "tools/flvtool/TestPattern.h"
 
 namespace telo::flvtool {
 namespace {
@@ -30,8 +35,8 @@ TEST(Md5, DigestsOfKnownMessages) {
       {std::string(55, 'x'), "04364420e25c512fd958a70738aa8f72"},
       {std::string(56, 'x'), "668a72d5ba17f08e62dabcafad6db14b"},
   };
+  Md5 md5;  // one object for all: each Finish starts the next message
   for (const DigestCase& c : cases) {
-    Md5 md5;
     md5.Update(reinterpret_cast<const uint8_t*>(c.message.data()), c.message.size());
     EXPECT_EQ(md5.FinishHex(), c.digest) << c.message.size() << " bytes";
   }
@@ -47,47 +52,98 @@ TEST(Md5, PiecesGiveTheDigestOfTheWhole) {
   EXPECT_EQ(pieces.FinishHex(), whole.FinishHex());
 }
 
-TEST(JsonWriter, EscapesWhatJsonRequiresAndWritesOtherCharactersAsUtf16Escapes) {
-  struct Case {
-    std::string text;
-    const char* json;
-  };
-  const Case cases[] = {
-      {"plain", "\"plain\""},
-      {"a\"b\\c/d", "\"a\\\"b\\\\c/d\""},
-      {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
-      {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
-      {"caf\xc3\xa9", "\"caf\\u00e9\""},
-      {"\xf0\x9f\x8e\xac", "\"\\ud83c\\udfac\""},
-      {"bad\xff", "\"bad\\ufffd\""},
-  };
-  for (const Case& c : cases) {
-    JsonWriter json;
-    json.String(c.text);
-    EXPECT_EQ(json.Text(), c.json);
+uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+int PaethOf(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// A PNG reader for what PngWriter writes (8-bit RGB, one IDAT): checks every chunk's CRC,
+// inflates with zlib and undoes each row's filter as PNG defines it.
+RgbImage ReadPng(const std::vector<uint8_t>& png, int width, int height) {
+  std::vector<uint8_t> deflated;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = BigEndian(png, at);
+    const uLong crc = crc32(0L, png.data() + at + 4, length + 4);
+    EXPECT_EQ(BigEndian(png, at + 8 + length), crc) << "chunk at " << at;
+    if (std::string(png.begin() + at + 4, png.begin() + at + 8) == "IDAT")
+      deflated.insert(deflated.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+    at += 12 + length;
+  }
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> raw((rowBytes + 1) * static_cast<size_t>(height));
+  uLongf rawSize = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &rawSize, deflated.data(), deflated.size()), Z_OK);
+  EXPECT_EQ(rawSize, raw.size());
+  RgbImage image(width, height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t type = raw[static_cast<size_t>(y) * (rowBytes + 1)];
+    const uint8_t* in = raw.data() + static_cast<size_t>(y) * (rowBytes + 1) + 1;
+    uint8_t* out = image.Row(y);
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const int a = i >= 3 ? out[i - 3] : 0, b = y > 0 ? image.Row(y - 1)[i] : 0;
+      const int c = i >= 3 && y > 0 ? image.Row(y - 1)[i - 3] : 0;
+      const int predicted = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : PaethOf(a, b, c);
+      out[i] = static_cast<uint8_t>(in[i] + predicted);
+    }
+  }
+  return image;
+}
+
+// The demo's moving pattern, whose bars, square and flat areas give every filter work.
+RgbImage PatternPicture(int width, int height) {
+  TestPattern pattern(width, height, 25.0, 44100, 1.0);
+  InputPicture picture;
+  for (int i = 0; i < 7; ++i) pattern.ReadPicture(picture);
+  return picture.picture.ToRgb();
+}
+
+TEST(PngWriter, ZlibReadsBackEveryPixelAndTheFileIsNoLargerThanTwiceZlibsOwn) {
+  for (const auto& [width, height] : {std::pair{320, 240}, std::pair{1, 1}, std::pair{33, 7}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const RgbImage image = PatternPicture(width, height);
+    const std::vector<uint8_t> png = PngWriter::Encode(image);
+    ASSERT_GT(png.size(), 8u);
+    const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    EXPECT_TRUE(std::equal(png.begin(), png.begin() + 8, signature));
+    EXPECT_EQ(BigEndian(png, 16), static_cast<uint32_t>(width));
+    EXPECT_EQ(BigEndian(png, 20), static_cast<uint32_t>(height));
+    const RgbImage back = ReadPng(png, width, height);
+    for (int y = 0; y < height; ++y)
+      ASSERT_TRUE(std::equal(image.Row(y), image.Row(y) + width * 3, back.Row(y))) << "row " << y;
+    // zlib at its best level over the unfiltered rows, with PNG's chunk frame around it.
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < height; ++y) {
+      rows.push_back(0);
+      rows.insert(rows.end(), image.Row(y), image.Row(y) + width * 3);
+    }
+    uLongf size = compressBound(rows.size());
+    std::vector<uint8_t> deflated(size);
+    ASSERT_EQ(compress2(deflated.data(), &size, rows.data(), rows.size(), 9), Z_OK);
+    EXPECT_LE(png.size(), 2 * (size + 57)) << "zlib alone: " << size;
   }
 }
 
-TEST(JsonWriter, PlacesCommasAndWritesNumbersShortestAndNonFiniteAsNull) {
-  JsonWriter json;
-  json.BeginObject();
-  json.NumberField("rate", 29.97);
-  json.NumberField("whole", 25.0);
-  json.NumberField("bitRate", 800000.0);
-  json.NumberField("tiny", 1.5e-9);
-  json.NumberField("huge", 2e300);
-  json.NumberField("nan", std::nan(""));
-  json.IntegerField("big", 4000000000LL);
-  json.Key("none");
-  json.Null();
-  json.Key("inner");
-  json.BeginObject();
-  json.Key("yes");
-  json.Boolean(true);
-  json.EndObject();
-  json.EndObject();
-  EXPECT_EQ(json.Text(), R"({"rate":29.97,"whole":25,"bitRate":800000,"tiny":1.5e-09,"huge":2e+300,"nan":null,)"
-                         R"("big":4000000000,"none":null,"inner":{"yes":true}})");
+TEST(ProgressBar, LinesShowTheBarThePercentAndWhereCountingMakesSenseTheCountAndTime) {
+  struct Case {
+    const char* label;
+    double fraction;
+    const char* unit;
+    int64_t done, total, seconds;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"opening ", 0.0, "", 0, 0, 0, "opening  [                        ]   0%"},
+      {"opening ", 0.5, "", 0, 0, 3, "opening  [############            ]  50%"},
+      {"decoding", 0.25, "frames", 62, 250, 75, "decoding [######                  ]  25%  62/250 frames  1:15"},
+      {"decoding", 1.5, "frames", 250, 250, 4, "decoding [########################] 100%  250/250 frames  0:04"},
+      {"encoding", -1.0, "frames", 17, 0, 601, "encoding  17 frames  10:01"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProgressBar::Line(c.label, c.fraction, c.unit, c.done, c.total, c.seconds), c.line);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,7 +11,7 @@ namespace telo::test {
 namespace {
 
 std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -38,8 +38,19 @@ std::string ScratchFolder(const std::string& name) {
 
 bool FileExists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) > 0;
+  const std::filesystem::path file = std::filesystem::u8path(path);
+  return std::filesystem::is_regular_file(file, ignored) && std::filesystem::file_size(file, ignored) > 0;
 }
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder)))
+    names.push_back(entry.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ToolFixture(const std::string& name) { return std::string(TELO_TOOL_FIXTURE_DIR) + "/" + name; }
 
 ToolRun RunTool(const std::vector<std::string>& args) {
   // A folder per run: under Wine the last run's output files can still be held open.
@@ -51,7 +62,7 @@ ToolRun RunTool(const std::vector<std::string>& args) {
   for (const std::string& arg : args) line += " " + Quoted(arg);
   line += " > " + Quoted(out) + " 2> " + Quoted(err);
   ToolRun run;
-  run.exitCode = ExitCodeOf(std::system(ShellLine(line).c_str()));
+  run.exitCode = RunShell(line);
   run.out = Slurp(out);
   run.err = Slurp(err);
   return run;

@@ -13,15 +13,20 @@ struct ToolRun {
   std::string err;
 };
 
-// Arguments are quoted one by one; none may hold a double quote.
+// Arguments (UTF-8) are quoted one by one; none may hold a double quote.
 ToolRun RunTool(const std::vector<std::string>& args);
 
 // A folder of its own for the running test, emptied first; paths as flvtool takes them.
 std::string ScratchFolder(const std::string& name);
+// A file that exists and is not empty; paths in UTF-8.
 bool FileExists(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+// The tool's own test inputs (make-tool-fixtures.sh).
+std::string ToolFixture(const std::string& name);
 
-// The platform's shell: how a command line is handed over and an exit status read back.
-std::string ShellLine(const std::string& commandLine);
-int ExitCodeOf(int systemResult);
+// The platform's shell runs a UTF-8 command line (Windows: through the wide API, so that
+// names outside the ANSI code page arrive); the command's exit code comes back.
+int RunShell(const std::string& commandLine);
 
 }  // namespace telo::test

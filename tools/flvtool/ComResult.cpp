@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/Resources.h"
-#include "platform/Text.h"
 #include "tools/flvtool/ToolError.h"
+#include "tools/flvtool/Utf8.h"
 
 namespace telo::flvtool {
 namespace {
@@ -14,7 +14,7 @@ std::string TakeErrorDescription() {
   if (GetErrorInfo(0, info.put()) != S_OK || !info) return {};
   UniqueBstr description;
   if (FAILED(info->GetDescription(description.put())) || !description.get()) return {};
-  return WideToAnsi(description.get(), description.length());
+  return WideToUtf8(description.get(), description.length());
 }
 
 }  // namespace

@@ -11,10 +11,15 @@ struct SheetLayout {
   int thumbWidth = 160;  // height follows the picture's aspect
 };
 
+struct Sheet {
+  RgbImage image;
+  int pictures = 0;  // cells filled; the others had no picture that decoded
+};
+
 class ContactSheet {
  public:
   // width, height: the picture size the file declares; duration: its video length.
-  static RgbImage Make(FlvComponent& component, int width, int height, double durationMs, const SheetLayout& layout);
+  static Sheet Make(FlvComponent& component, int width, int height, double durationMs, const SheetLayout& layout);
 };
 
 }  // namespace telo::flvtool

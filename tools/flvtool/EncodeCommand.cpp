@@ -1,12 +1,17 @@
 #include "tools/flvtool/EncodeCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "tools/flvtool/Arguments.h"
+#include "tools/flvtool/CodecCheck.h"
 #include "tools/flvtool/DecimalText.h"
 #include "tools/flvtool/EncodeLoop.h"
+#include "tools/flvtool/FileAccess.h"
 #include "tools/flvtool/FlvEncoder.h"
+#include "tools/flvtool/Messages.h"
+#include "tools/flvtool/PendingFile.h"
 #include "tools/flvtool/ToolError.h"
 
 namespace telo::flvtool {
@@ -31,6 +36,49 @@ MediaInput* FirstWith(const std::vector<std::unique_ptr<MediaInput>>& inputs, bo
   return nullptr;
 }
 
+// The component writes under a temporary name; a first creation of that file here gives a
+// folder that cannot be written the system's own reason, which CreateFileA would not.
+void CheckCreatable(const PendingFile& pending) {
+  try {
+    std::fclose(FileAccess::Open(pending.TemporaryPath(), "wb"));
+  } catch (const ToolError& e) {
+    throw ToolError(e.Code(), e.what()).About(pending.Path());
+  }
+}
+
+int Encode(const Arguments& a, const std::string& output, const EncodeSettings& settings) {
+  std::vector<std::unique_ptr<MediaInput>> inputs;
+  for (const std::string& path : a.Positionals()) inputs.push_back(OpenMediaInput(path));
+  MediaInput* video = FirstWith(inputs, true);
+  MediaInput* audio = FirstWith(inputs, false);
+  for (const auto& input : inputs) {
+    if (input.get() != video) input->DropVideo();
+    if (input.get() != audio) input->DropAudio();
+  }
+  PendingFile pending(output);  // outlives the component, which closes the file as it goes
+  CheckCreatable(pending);
+  FlvComponent component;
+  FlvEncoder encoder = AboutFile(output, [&] {
+    return FlvEncoder(component, pending.TemporaryPath(), video ? video->Video() : std::nullopt,
+                      audio ? audio->Audio() : std::nullopt, settings);
+  });
+  const double lengthMs = std::max(video ? video->LengthMs() : 0.0, audio ? audio->LengthMs() : 0.0);
+  const EncodeReport report = EncodeLoop::Run(video, audio, encoder, lengthMs);
+  AboutFile(output, [&] { encoder.Close(); });
+  pending.Commit();
+  const std::string held = std::to_string(report.pictures) + " picture(s) up to " +
+                           DecimalText(report.videoEndMs / 1000.0) + " s and " + std::to_string(report.soundBlocks) +
+                           " sound block(s) up to " + DecimalText(report.soundEndMs / 1000.0) + " s";
+  if (report.interrupted) {
+    PrintProblem(output, "interrupted; closed as a complete file holding " + held);
+    return static_cast<int>(ExitCode::kInterrupted);
+  }
+  std::printf("%s: %lld picture(s) in, %s fps, %lld sound block(s) in\n", DisplayPath(output).c_str(),
+              static_cast<long long>(report.pictures), DecimalText(encoder.FrameRate()).c_str(),
+              static_cast<long long>(report.soundBlocks));
+  return 0;
+}
+
 }  // namespace
 
 int EncodeCommand::Run(const std::vector<std::string>& args) {
@@ -42,23 +90,8 @@ int EncodeCommand::Run(const std::vector<std::string>& args) {
   a.ExpectPositionals(1, 2, "one or two inputs: flvtool encode INPUT [INPUT2] -o OUT.flv [options]");
   const std::string output = a.Required("output");
   const EncodeSettings settings = ParseSettings(a);
-  std::vector<std::unique_ptr<MediaInput>> inputs;
-  for (const std::string& path : a.Positionals()) inputs.push_back(OpenMediaInput(path));
-  MediaInput* video = FirstWith(inputs, true);
-  MediaInput* audio = FirstWith(inputs, false);
-  for (const auto& input : inputs) {
-    if (input.get() != video) input->DropVideo();
-    if (input.get() != audio) input->DropAudio();
-  }
-  FlvComponent component;
-  FlvEncoder encoder(component, output, video ? video->Video() : std::nullopt, audio ? audio->Audio() : std::nullopt,
-                     settings);
-  const EncodeReport report = EncodeLoop::Run(video, audio, encoder);
-  encoder.Close();
-  std::printf("%s: %lld picture(s) in, %s fps, %lld sound block(s) in\n", output.c_str(),
-              static_cast<long long>(report.pictures), DecimalText(encoder.FrameRate()).c_str(),
-              static_cast<long long>(report.soundBlocks));
-  return 0;
+  CodecCheck::Require("encode");
+  return Encode(a, output, settings);
 }
 
 }  // namespace telo::flvtool

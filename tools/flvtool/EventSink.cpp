@@ -6,6 +6,11 @@ namespace {
 constexpr DISPID kProcessVideoFile = 1;
 
 // Arguments arrive last first: Cancel (VT_I2 by reference), Percent, ID.
+SHORT* CancelOf(const DISPPARAMS& params) {
+  const VARIANT& cancel = params.rgvarg[0];
+  return cancel.vt == (VT_I2 | VT_BYREF) ? cancel.piVal : nullptr;
+}
+
 bool ReadPercent(const DISPPARAMS& params, LONG& percent) {
   if (params.cArgs != 3 || !params.rgvarg) return false;
   const VARIANT& value = params.rgvarg[1];
@@ -68,11 +73,14 @@ HRESULT EventSink::OnProcessVideoFile(const DISPPARAMS& params) {
   if (!ReadPercent(params, percent)) return DISP_E_BADPARAMCOUNT;
   ++m_events;
   m_lastPercent = percent;
+  bool cancel = false;
   try {
-    if (m_progress) m_progress(percent);
+    if (m_progress) cancel = m_progress(percent);
   } catch (...) {
     return E_UNEXPECTED;  // exceptions do not cross the interface
   }
+  SHORT* flag = CancelOf(params);
+  if (cancel && flag) *flag = VARIANT_TRUE;
   return S_OK;
 }
 

@@ -1,5 +1,5 @@
 // The tool's sink for _IFLVFile3Events: receives ProcessVideoFile while a file opens and
-// hands the percent to a callback. It never cancels.
+// hands the percent to a callback, which answers whether to cancel the opening.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,7 @@ namespace telo::flvtool {
 
 class EventSink final : public _IFLVFile3Events {
  public:
-  using Progress = std::function<void(LONG percent)>;
+  using Progress = std::function<bool(LONG percent)>;  // true: cancel
 
   // A new sink with one reference, owned by the result.
   static ComPtr<EventSink> Create(Progress progress);

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "tools/flvtool/ComResult.h"
 #include "tools/flvtool/DecimalText.h"
 #include "tools/flvtool/FlvEncoder.h"
 #include "tools/flvtool/FlvFileScan.h"
-#include "tools/flvtool/JsonWriter.h"
+#include "tools/flvtool/Messages.h"
+#include "tools/flvtool/Utf8.h"
 
 namespace telo::flvtool {
 namespace {
@@ -49,11 +51,12 @@ bool IsScalar(const ScriptDataPair& item) {
   return type == VT_R8 || type == VT_I4 || type == VT_BOOL;
 }
 
-void WriteItem(JsonWriter& json, const ScriptDataPair& item) {
+nlohmann::ordered_json ItemValue(const ScriptDataPair& item) {
   const VARIANT& v = item.Value.get();
-  json.Key(item.Name);
-  if (v.vt == VT_BOOL) return json.Boolean(v.boolVal != VARIANT_FALSE);
-  json.Number(v.vt == VT_I4 ? static_cast<double>(v.lVal) : v.dblVal);
+  if (v.vt == VT_BOOL) return v.boolVal != VARIANT_FALSE;
+  const double number = v.vt == VT_I4 ? static_cast<double>(v.lVal) : v.dblVal;
+  if (!std::isfinite(number)) return nullptr;  // JSON has no NaN or infinity
+  return number;
 }
 
 }  // namespace
@@ -70,53 +73,33 @@ FileSummary FileSummary::Of(const FlvComponent& component, const std::string& pa
 }
 
 std::string FileSummary::Json() const {
-  JsonWriter json;
-  json.BeginObject();
-  json.Key("file");
-  json.String(file);
-  json.Key("video");
-  if (!video) {
-    json.Null();
-  } else {
-    json.BeginObject();
-    json.StringField("fourcc", video->fourCC);
-    json.IntegerField("width", video->width);
-    json.IntegerField("height", video->height);
-    json.NumberField("frameRate", video->frameRate);
-    json.IntegerField("frames", video->frames);
-    json.NumberField("durationMs", video->durationMs);
-    json.IntegerField("bitRate", video->bitRate);
-    json.EndObject();
+  nlohmann::ordered_json json;
+  json["file"] = DisplayPath(file);
+  json["video"] = nullptr;
+  if (video) {
+    json["video"] = {{"fourcc", video->fourCC},       {"width", video->width},   {"height", video->height},
+                     {"frameRate", video->frameRate}, {"frames", video->frames}, {"durationMs", video->durationMs},
+                     {"bitRate", video->bitRate}};
   }
-  json.Key("audio");
-  if (!audio) {
-    json.Null();
-  } else {
-    json.BeginObject();
-    json.IntegerField("formatTag", audio->formatTag);
-    json.IntegerField("sampleRate", audio->sampleRate);
-    json.IntegerField("channels", audio->channels);
-    json.IntegerField("bitsPerSample", audio->bitsPerSample);
-    json.NumberField("durationMs", audio->durationMs);
-    json.IntegerField("bitRate", audio->bitRate);
-    json.EndObject();
+  json["audio"] = nullptr;
+  if (audio) {
+    json["audio"] = {{"formatTag", audio->formatTag},   {"sampleRate", audio->sampleRate},
+                     {"channels", audio->channels},     {"bitsPerSample", audio->bitsPerSample},
+                     {"durationMs", audio->durationMs}, {"bitRate", audio->bitRate}};
   }
-  json.Key("metadata");
-  if (!metadata) {
-    json.Null();
-  } else {
-    json.BeginObject();
+  json["metadata"] = nullptr;
+  if (metadata) {
+    json["metadata"] = nlohmann::ordered_json::object();
     for (const ScriptDataPair& item : *metadata) {
-      if (IsScalar(item)) WriteItem(json, item);
+      if (IsScalar(item)) json["metadata"][WideToUtf8(item.Name)] = ItemValue(item);
     }
-    json.EndObject();
   }
-  json.EndObject();
-  return json.Text();
+  // ASCII only, other characters as \u escapes; text that is not UTF-8 becomes U+FFFD.
+  return json.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 std::string FileSummary::Text() const {
-  std::string text = "file      " + file + "\n";
+  std::string text = "file      " + DisplayPath(file) + "\n";
   if (video) {
     text += "video     " + video->fourCC + " " + std::to_string(video->width) + "x" + std::to_string(video->height) +
             ", " + DecimalText(video->frameRate) + " fps, " + std::to_string(video->frames) + " frames, " +
@@ -138,7 +121,7 @@ std::string FileSummary::Text() const {
       const VARIANT& v = item.Value.get();
       const std::string value =
           v.vt == VT_BOOL ? (v.boolVal ? "true" : "false") : DecimalText(v.vt == VT_I4 ? v.lVal : v.dblVal);
-      text += " " + WideToAnsi(item.Name) + "=" + value;
+      text += " " + WideToUtf8(item.Name) + "=" + value;
     }
     text += "\n";
   } else {

@@ -1,14 +1,16 @@
 #include "tools/flvtool/FlvComponent.h"
 
-#include "platform/Text.h"
 #include "tools/flvtool/ComResult.h"
+#include "tools/flvtool/FileAccess.h"
+#include "tools/flvtool/Interrupt.h"
 #include "tools/flvtool/ToolError.h"
+#include "tools/flvtool/Utf8.h"
 
 namespace telo::flvtool {
 namespace {
 
 UniqueBstr PathText(const std::string& path) {
-  const OleString wide = AnsiToWide(path.data(), path.size());
+  const OleString wide = Utf8ToWide(path);
   return UniqueBstr::CopyLength(wide.data(), static_cast<UINT>(wide.size()));
 }
 
@@ -40,19 +42,30 @@ ComPtr<IMediaData> AsMediaData(const ComPtr<IUnknown>& object, const char* call)
 
 }  // namespace
 
-FlvComponent::FlvComponent(EventSink::Progress progress) {
+FlvComponent::FlvComponent() {
   CLSID clsid{};
   CheckComCall(CLSIDFromProgID(kProgId, &clsid), "CLSIDFromProgID(TeloFLVFile3.TeloFLVFile3.1)");
   CheckComCall(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITeloVideoFileTemplate, m_file.put_void()),
                "CoCreateInstance(CFLVFile3)");
-  m_sink = EventSink::Create(std::move(progress));
+  m_sink = EventSink::Create([this](LONG percent) { return OnOpeningProgress(percent); });
   m_connection = std::make_unique<EventConnection>(m_file.get(), DIID__IFLVFile3Events, m_sink.get());
 }
 
 void FlvComponent::Open(const std::string& path) {
+  FileAccess::CheckReadable(path);
   UniqueBstr name = PathText(path);
+  ProgressBar bar("opening ");
+  m_openingBar = &bar;
   ClearErrorInfo();
-  CheckComCall(m_file->OpenFile(name.get()), "OpenFile");
+  const HRESULT hr = m_file->OpenFile(name.get());
+  m_openingBar = nullptr;
+  Interrupt::Check("while opening");
+  CheckComCall(hr, "OpenFile");
+}
+
+bool FlvComponent::OnOpeningProgress(LONG percent) {
+  if (m_openingBar) m_openingBar->Update(percent / 100.0);
+  return Interrupt::Requested();
 }
 
 void FlvComponent::Create(const std::string& path) {
@@ -112,13 +125,11 @@ double FlvComponent::AudioDuration() const {
 }
 
 ComPtr<IVideoFormat> FlvComponent::VideoFormat() const {
-  return FormatCopy<IVideoFormat>(m_file.get(), &ITeloVideoFileTemplate::get_videoFormat,
-                                  "videoFormat");
+  return FormatCopy<IVideoFormat>(m_file.get(), &ITeloVideoFileTemplate::get_videoFormat, "videoFormat");
 }
 
 ComPtr<IAudioFormat> FlvComponent::AudioFormat() const {
-  return FormatCopy<IAudioFormat>(m_file.get(), &ITeloVideoFileTemplate::get_audioFormat,
-                                  "audioFormat");
+  return FormatCopy<IAudioFormat>(m_file.get(), &ITeloVideoFileTemplate::get_audioFormat, "audioFormat");
 }
 
 PictureSize FlvComponent::VideoPictureSize() const {

@@ -1,6 +1,7 @@
 // CFLVFile3 as a host drives it: created by its ProgID, called through
-// ITeloVideoFileTemplate, with the tool's event sink connected; every failure becomes a
-// ToolError carrying the component's own message.
+// ITeloVideoFileTemplate, with the tool's event sink connected, which draws the opening's
+// progress and cancels it on Ctrl-C; every failure becomes a ToolError carrying the
+// component's own message.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/Resources.h"
 #include "tools/flvtool/EventConnection.h"
 #include "tools/flvtool/EventSink.h"
+#include "tools/flvtool/ProgressBar.h"
 
 namespace telo::flvtool {
 
@@ -23,12 +25,14 @@ class FlvComponent {
  public:
   static constexpr const OLECHAR* kProgId = OLESTR("TeloFLVFile3.TeloFLVFile3.1");
 
-  explicit FlvComponent(EventSink::Progress progress = {});
+  FlvComponent();
 
   ITeloVideoFileTemplate* operator->() const noexcept { return m_file.get(); }
   ITeloVideoFileTemplate* Get() const noexcept { return m_file.get(); }
   const EventSink& Sink() const noexcept { return *m_sink.get(); }
 
+  // Paths in UTF-8. Open first checks that the file can be read (a file error with the
+  // system's reason); Ctrl-C while it runs cancels it (an interrupted error).
   void Open(const std::string& path);
   void Create(const std::string& path);  // CreateFileA, then checks that writing started
   void Close();
@@ -52,8 +56,11 @@ class FlvComponent {
   PictureSize VideoPictureSize() const;
 
  private:
+  bool OnOpeningProgress(LONG percent);
+
   ComPtr<ITeloVideoFileTemplate> m_file;
   ComPtr<EventSink> m_sink;
+  ProgressBar* m_openingBar = nullptr;  // while OpenFile runs
   std::unique_ptr<EventConnection> m_connection;
 };
 

@@ -4,7 +4,7 @@
 #include "format/CFLV_Header.h"
 #include "format/CFLV_TemplateData.h"
 #include "format/CFlashInputStream.h"
-#include "platform/Text.h"
+#include "tools/flvtool/Utf8.h"
 
 namespace telo::flvtool {
 namespace {
@@ -25,7 +25,7 @@ void Visit(CFLV_TemplateData& tag, FlvFileScan& scan) {
 FlvFileScan FlvFileScan::Read(const std::string& path) {
   FlvFileScan scan;
   CFlashInputStream in;
-  const OleString widePath = AnsiToWide(path.data(), path.size());
+  const OleString widePath = Utf8ToWide(path);
   if (!in.OpenRead(widePath.c_str())) return scan;
   CFLV_Header header;
   uint32_t previousSize = 0;

@@ -1,29 +1,31 @@
-// MD5 of a byte sequence fed in pieces (RFC 1321); decode --md5 hashes each picture with it.
+// MD5 of a byte sequence fed in pieces, from the platform's library: libavutil natively,
+// the Windows cryptography API (bcrypt) on Windows. decode --md5 hashes each picture.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace telo::flvtool {
 
 class Md5 {
  public:
-  Md5() noexcept;
-  void Update(const uint8_t* data, size_t size) noexcept;
-  // Ends the message; the object then starts a new one.
-  std::array<uint8_t, 16> Finish() noexcept;
+  Md5();
+  ~Md5();
+  Md5(const Md5&) = delete;
+  Md5& operator=(const Md5&) = delete;
+
+  void Update(const uint8_t* data, size_t size);
+  // Ends the message: 32 lower-case hex digits. The object then starts a new one.
   std::string FinishHex();
 
  private:
-  void Block(const uint8_t* block) noexcept;
-  void Reset() noexcept;
-
-  std::array<uint32_t, 4> m_state{};
-  std::array<uint8_t, 64> m_pending{};
-  size_t m_pendingBytes = 0;
-  uint64_t m_totalBytes = 0;
+  struct State;
+  std::unique_ptr<State> m_state;
 };
+
+// 16 digest bytes as hex.
+std::string HexDigest(const uint8_t* digest, size_t size);
 
 }  // namespace telo::flvtool

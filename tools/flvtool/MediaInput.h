@@ -38,6 +38,8 @@ class MediaInput {
   virtual ~MediaInput() = default;
   virtual std::optional<VideoStreamInfo> Video() const = 0;
   virtual std::optional<AudioStreamInfo> Audio() const = 0;
+  // How long the input plays, for the progress bar; 0 when it does not say.
+  virtual double LengthMs() const { return 0.0; }
   // False at the end of the stream, and always for a stream the input lacks.
   virtual bool ReadPicture(InputPicture& picture) = 0;
   virtual bool ReadSamples(InputSamples& samples) = 0;

@@ -31,8 +31,7 @@ void Fill(IMediaData* object, const uint8_t* header, size_t headerBytes, const v
 }  // namespace
 
 ComPtr<IMediaData> MediaObjects::Picture(const I420Picture& picture, double timeMs, double durationMs) {
-  auto frame = Create<IUncompressedVideoFrame>(CLSID_UncompressedVideoFrame, IID_IUncompressedVideoFrame,
-                                               "UncompressedVideoFrame");
+  auto frame = Create<IUncompressedVideoFrame>(CLSID_UncompressedVideoFrame, "UncompressedVideoFrame");
   Fill(frame.get(), nullptr, 0, picture.Bytes().data(), picture.Bytes().size());
   for (int plane = 0; plane < 3; ++plane) CheckComCall(frame->SetStride(plane, picture.Stride(plane)), "SetStride");
   CheckComCall(frame->put_ColorSpace(ColorSpace_I420), "put_ColorSpace");
@@ -47,7 +46,7 @@ ComPtr<IMediaData> MediaObjects::Picture(const I420Picture& picture, double time
 
 ComPtr<IMediaData> MediaObjects::Sound(const int16_t* samples, size_t count, int sampleRate, int channels,
                                        double timeMs) {
-  auto sound = Create<IAudioData>(CLSID_AudioData, IID_IAudioData, "AudioData");
+  auto sound = Create<IAudioData>(CLSID_AudioData, "AudioData");
   uint8_t header[kWaveFormatBytes] = {};
   const auto blockAlign = static_cast<uint32_t>(2 * channels);
   PutLittle(header, 1, 2);  // WAVE_FORMAT_PCM

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TeloMedia.h"
+#include "media/MediaClass.h"
 #include "platform/Resources.h"
 #include "tools/flvtool/ComResult.h"
 #include "tools/flvtool/I420Picture.h"
@@ -15,11 +16,10 @@ namespace telo::flvtool {
 class MediaObjects {
  public:
   template <typename Interface>
-  static ComPtr<Interface> Create(REFCLSID clsid, REFIID iid, const char* className) {
+  static ComPtr<Interface> Create(REFCLSID clsid, const char* className) {
     ComPtr<Interface> object;
     ClearErrorInfo();
-    CheckComCall(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, object.put_void()),
-                 (std::string("CoCreateInstance(") + className + ")").c_str());
+    CheckComCall(MediaClass(clsid).Create(object), (std::string("CoCreateInstance(") + className + ")").c_str());
     return object;
   }
 

@@ -5,6 +5,7 @@
 #include "platform/win.h"
 #include "tools/flvtool/ComResult.h"
 #include "tools/flvtool/ToolError.h"
+#include "tools/flvtool/Utf8.h"
 
 namespace telo::flvtool {
 namespace {
@@ -18,12 +19,12 @@ using RegisterEntry = HRESULT(WINAPI*)();
 }  // namespace
 
 std::string ModuleRegistration::ProgramDirectory() {
-  std::vector<char> path(MAX_PATH);
+  std::vector<OLECHAR> path(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) SetupError("cannot find the program's own file name");
     if (length < path.size() - 1) {
-      const std::string file(path.data(), length);
+      const std::string file = WideToUtf8(path.data(), length);
       return file.substr(0, file.find_last_of("/\\") + 1);
     }
     path.resize(path.size() * 2);
@@ -33,7 +34,7 @@ std::string ModuleRegistration::ProgramDirectory() {
 void ModuleRegistration::RegisterBesideProgram(const std::string& baseName) {
   const std::string path = ProgramDirectory() + baseName + FLVTOOL_MODULE_SUFFIX;
   // Stays loaded: COM keeps the servers it loads anyway, and this one is about to be used.
-  const HMODULE module = LoadLibraryA(path.c_str());
+  const HMODULE module = LoadLibraryW(Utf8ToWide(path).c_str());
   if (!module) SetupError("cannot load " + path);
   const auto entry =
       reinterpret_cast<RegisterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));

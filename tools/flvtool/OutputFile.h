@@ -1,4 +1,6 @@
-// A file the tool writes (PNG, WAV), closed on every path; failures become file errors.
+// A file the tool writes itself (PNG, WAV): written under a temporary name and renamed at
+// Close, so that it exists under its own name only when complete. Failures are file
+// errors about the file's own name.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tools/flvtool/PendingFile.h"
 
 namespace telo::flvtool {
 
@@ -15,16 +19,16 @@ class OutputFile {
   void Write(const void* data, size_t size);
   void Write(const std::vector<uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
   void WriteAt(int64_t offset, const void* data, size_t size);  // then back to the end
-  // Reports a failing flush; the destructor closes silently.
+  // Flushes and gives the file its name. Without it, the destructor throws the file away.
   void Close();
-  const std::string& Path() const noexcept { return m_path; }
+  const std::string& Path() const noexcept { return m_pending.Path(); }
 
  private:
   struct Closer {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
   };
-  std::string m_path;
-  std::unique_ptr<std::FILE, Closer> m_file;
+  PendingFile m_pending;
+  std::unique_ptr<std::FILE, Closer> m_file;  // closed before m_pending removes it
 };
 
 }  // namespace telo::flvtool

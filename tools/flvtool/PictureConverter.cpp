@@ -12,9 +12,8 @@ namespace telo::flvtool {
 PictureConverter::PictureConverter(int width, int height) : m_width(width), m_height(height) {
   if (I420Picture::PackedSize(width, height) == 0)
     throw ToolError(ExitCode::kComponent, "the file declares no usable picture size");
-  m_transform = MediaObjects::Create<IVideoFrameTransform>(CLSID_VideoFrameTransform, IID_IVideoFrameTransform,
-                                                           "VideoFrameTransform");
-  auto target = MediaObjects::Create<IVideoFormat>(CLSID_VideoFormat, IID_IVideoFormat, "VideoFormat");
+  m_transform = MediaObjects::Create<IVideoFrameTransform>(CLSID_VideoFrameTransform, "VideoFrameTransform");
+  auto target = MediaObjects::Create<IVideoFormat>(CLSID_VideoFormat, "VideoFormat");
   CheckComCall(target->put_ColorSpace(ColorSpace_I420), "IVideoFormat::put_ColorSpace");
   CheckComCall(target->put_Width(width), "IVideoFormat::put_Width");
   CheckComCall(target->put_Height(height), "IVideoFormat::put_Height");

@@ -1,42 +1,19 @@
 #include "tools/flvtool/PngWriter.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <stdexcept>
 
 #include "tools/flvtool/OutputFile.h"
 
 namespace telo::flvtool {
 namespace {
 
-constexpr size_t kMaxStoredBlock = 65535;
-
-const std::array<uint32_t, 256>& CrcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = CrcTable()[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-uint32_t Adler32(const std::vector<uint8_t>& data) {
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : data) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  return (b << 16) | a;
-}
+constexpr size_t kPixelBytes = 3;
+constexpr int kFilterTypes = 5;  // none, sub, up, average, Paeth
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
@@ -47,38 +24,78 @@ void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], const std::vecto
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), body.begin(), body.end());
-  PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
+  const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+  PutBigEndian(out, static_cast<uint32_t>(crc));
 }
 
-// Each row behind filter type 0 (none).
-std::vector<uint8_t> Scanlines(const RgbImage& image) {
+uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// One row through filter `type` (the previous row is zeros above the first); one loop per
+// type keeps the branch out of the byte loop.
+void Filter(int type, const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* out) {
+  const size_t lead = std::min(bytes, kPixelBytes);  // bytes with no left neighbour
+  switch (type) {
+    case 0:
+      std::copy(row, row + bytes, out);
+      return;
+    case 1:
+      std::copy(row, row + lead, out);
+      for (size_t i = lead; i < bytes; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - kPixelBytes]);
+      return;
+    case 2:
+      for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
+      return;
+    case 3:
+      for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i] / 2);
+      for (size_t i = lead; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(row[i] - (row[i - kPixelBytes] + above[i]) / 2);
+      return;
+    default:
+      for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
+      for (size_t i = lead; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - kPixelBytes], above[i], above[i - kPixelBytes]));
+  }
+}
+
+// The rows as deflate gets them: each behind the filter whose output, read as signed
+// bytes, sums smallest: libpng's choice for true colour.
+std::vector<uint8_t> FilteredRows(const RgbImage& image) {
+  const size_t rowBytes = static_cast<size_t>(image.Width()) * kPixelBytes;
+  const std::vector<uint8_t> zeros(rowBytes, 0);
   std::vector<uint8_t> raw;
-  const size_t rowBytes = static_cast<size_t>(image.Width()) * 3;
   raw.reserve((rowBytes + 1) * static_cast<size_t>(image.Height()));
+  std::array<std::vector<uint8_t>, kFilterTypes> candidates;
+  for (auto& candidate : candidates) candidate.resize(rowBytes);
   for (int y = 0; y < image.Height(); ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), image.Row(y), image.Row(y) + rowBytes);
+    const uint8_t* above = y > 0 ? image.Row(y - 1) : zeros.data();
+    int best = 0;
+    uint64_t bestCost = UINT64_MAX;
+    for (int type = 0; type < kFilterTypes; ++type) {
+      auto& out = candidates[static_cast<size_t>(type)];
+      Filter(type, image.Row(y), above, rowBytes, out.data());
+      uint64_t cost = 0;
+      for (uint8_t value : out) cost += static_cast<uint64_t>(std::abs(static_cast<int8_t>(value)));
+      if (cost < bestCost) {
+        best = type;
+        bestCost = cost;
+      }
+    }
+    raw.push_back(static_cast<uint8_t>(best));
+    raw.insert(raw.end(), candidates[static_cast<size_t>(best)].begin(), candidates[static_cast<size_t>(best)].end());
   }
   return raw;
 }
 
-std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
-  std::vector<uint8_t> z = {0x78, 0x01};
-  size_t offset = 0;
-  do {
-    const size_t length = std::min(kMaxStoredBlock, raw.size() - offset);
-    const bool last = offset + length == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(static_cast<uint8_t>(length));
-    z.push_back(static_cast<uint8_t>(length >> 8));
-    z.push_back(static_cast<uint8_t>(~length));
-    z.push_back(static_cast<uint8_t>(~length >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(offset),
-             raw.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    offset += length;
-  } while (offset < raw.size());
-  PutBigEndian(z, Adler32(raw));
-  return z;
+std::vector<uint8_t> Deflated(const std::vector<uint8_t>& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw std::bad_alloc();  // zlib fails here only for want of memory
+  out.resize(size);
+  return out;
 }
 
 }  // namespace
@@ -88,9 +105,9 @@ std::vector<uint8_t> PngWriter::Encode(const RgbImage& image) {
   std::vector<uint8_t> header;
   PutBigEndian(header, static_cast<uint32_t>(image.Width()));
   PutBigEndian(header, static_cast<uint32_t>(image.Height()));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter choice, no interlace
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, adaptive filtering, no interlace
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", StoredZlib(Scanlines(image)));
+  PutChunk(png, "IDAT", Deflated(FilteredRows(image)));
   PutChunk(png, "IEND", {});
   return png;
 }

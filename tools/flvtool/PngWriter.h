@@ -1,5 +1,6 @@
-// Writes an RgbImage as a PNG file without zlib: the image data goes into "stored"
-// (uncompressed) deflate blocks, which every PNG reader accepts.
+// Writes an RgbImage as a PNG file: rows filtered as PNG encoders filter true colour, then
+// deflated by zlib (Debian's natively, libz-mingw-w64's static library on Windows, where
+// no libpng exists).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class PngWriter {
  public:
   // The whole file in memory.
   static std::vector<uint8_t> Encode(const RgbImage& image);
-  // Throws ToolError (file error) when the file cannot be written.
+  // Throws ToolError (file error) when the file cannot be written; never leaves half a file.
   static void Write(const RgbImage& image, const std::string& path);
 };
 

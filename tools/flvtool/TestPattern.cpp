@@ -50,6 +50,7 @@ int Bounce(int64_t step, int span) {
 TestPattern::TestPattern(int width, int height, double frameRate, int sampleRate, double seconds)
     : m_video(VideoStreamInfo{width, height, frameRate}),
       m_audio(AudioStreamInfo{sampleRate, 2}),
+      m_seconds(seconds),
       m_totalFrames(std::llround(seconds * frameRate)),
       m_totalSamples(std::llround(seconds * sampleRate)) {}
 

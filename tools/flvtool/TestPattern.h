@@ -12,6 +12,7 @@ class TestPattern final : public MediaInput {
 
   std::optional<VideoStreamInfo> Video() const override { return m_video; }
   std::optional<AudioStreamInfo> Audio() const override { return m_audio; }
+  double LengthMs() const override { return m_seconds * 1000.0; }
   bool ReadPicture(InputPicture& picture) override;
   bool ReadSamples(InputSamples& samples) override;
   void DropVideo() override { m_video.reset(); }
@@ -22,6 +23,7 @@ class TestPattern final : public MediaInput {
 
   std::optional<VideoStreamInfo> m_video;
   std::optional<AudioStreamInfo> m_audio;
+  double m_seconds;
   int64_t m_totalFrames;
   int64_t m_totalSamples;
   int64_t m_frames = 0;

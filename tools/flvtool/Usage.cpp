@@ -2,10 +2,16 @@
 
 namespace telo::flvtool {
 
-const char kUsage[] = R"(usage: flvtool COMMAND ...
+const char kUsage[] = R"(usage: flvtool COMMAND ... [--quiet]
 
 A host program for the TeloFLVFile3 COM server: it creates CFLVFile3 by its ProgID
 and reads and writes FLV files through ITeloVideoFileTemplate only.
+
+When stderr is a terminal, a progress bar shows the opening of a file and the
+pictures and sound done while decoding, thumbing and encoding; --quiet turns it
+off. Ctrl-C stops a command at the next frame (an opening through the event's
+Cancel) with exit code 130. Outputs appear under their names only when complete;
+an interrupted encode closes its FLV properly and keeps it.
 
   info FILE [--json]
       The streams as the component reports them after OpenFile, and the file's
@@ -21,10 +27,13 @@ and reads and writes FLV files through ITeloVideoFileTemplate only.
       --to. --frames writes DIR/frame_NNNNNN.png from 0 in delivery order; --wav writes
       the delivered PCM; --md5 prints "INDEX TIME_MS MD5" per picture, the MD5 of its
       packed YUV 4:2:0 planes (what ffmpeg -f framemd5 -pix_fmt yuv420p hashes).
+      A stream that delivers nothing, or pictures that fail to decode, end with
+      exit code 1 and a line saying how many of how many failed; --wav then
+      writes a valid WAV file of the sound delivered, or none.
 
   thumbs FILE -o SHEET.png [--count N] [--width W]
       A contact sheet of N pictures (default 12) at evenly spaced times, each reached
-      with Seek, W pixels wide each (default 160).
+      with Seek, W pixels wide each (default 160). Fails when no picture decodes.
 
   encode INPUT [INPUT2] -o OUT.flv [--fourcc H263|VP60|VP61|VP62] [--bitrate BPS]
          [--audio-bitrate BPS] [--rate FPS]
@@ -46,13 +55,19 @@ does not unregister them: natively the registry is the process's own and goes wi
 it; on Windows the entries stay in HKEY_CLASSES_ROOT (under Wine: in the prefix),
 pointing at these modules, and are rewritten on every run.
 
-Exit codes:
-  0  success
-  1  the component or the media library reported a failure; its description and
-     HRESULT are printed
-  2  the command line is wrong
-  3  a file could not be read or written, or lacks what the command needs
-  4  a server module beside flvtool is missing or would not register
+decode, thumbs, encode and demo need a media library with codecs. The Windows
+medialib.dll carries only the reference backend, which says it has none; there
+these commands stop with exit code 1, and info works.
+
+Exit codes (every message names the file it is about):
+  0    success
+  1    the component or the media library reported a failure (its description
+       and HRESULT are printed), or decoding lost pictures or sound
+  2    the command line is wrong
+  3    a file does not exist or cannot be read or written (with the system's
+       reason), or lacks what the command needs
+  4    a server module beside flvtool is missing or would not register
+  130  interrupted by Ctrl-C
 )";
 
 }  // namespace telo::flvtool

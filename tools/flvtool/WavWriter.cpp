@@ -39,23 +39,22 @@ void WavWriter::Append(const std::vector<uint8_t>& format, const uint8_t* pcm, s
     m_format = format;
     WriteHeader();
   } else if (*m_format != format) {
-    ThrowFileError(m_file.Path() + ": the sound changed format in the middle of the stream");
+    ThrowFileError(m_file.Path(), "the sound changed format in the middle of the stream");
   }
-  if (bytes > kMaxRiffBytes - m_pcmBytes) ThrowFileError(m_file.Path() + ": too much sound for one WAV file");
+  if (bytes > kMaxRiffBytes - m_pcmBytes) ThrowFileError(m_file.Path(), "too much sound for one WAV file");
   m_file.Write(pcm, bytes);
   m_pcmBytes += bytes;
 }
 
 void WavWriter::Close() {
-  if (m_format) {
-    const size_t formatBytes = m_format->size() + m_format->size() % 2;
-    const uint64_t dataOffset = 12 + 8 + formatBytes + 8;
-    const auto riff = LittleEndian(static_cast<uint32_t>(dataOffset - 8 + m_pcmBytes + m_pcmBytes % 2));
-    const auto data = LittleEndian(static_cast<uint32_t>(m_pcmBytes));
-    if (m_pcmBytes % 2) m_file.Write("", 1);
-    m_file.WriteAt(4, riff.data(), riff.size());
-    m_file.WriteAt(static_cast<int64_t>(dataOffset - 4), data.data(), data.size());
-  }
+  if (!m_format) ThrowFileError(m_file.Path(), "no sound to write");
+  const size_t formatBytes = m_format->size() + m_format->size() % 2;
+  const uint64_t dataOffset = 12 + 8 + formatBytes + 8;
+  const auto riff = LittleEndian(static_cast<uint32_t>(dataOffset - 8 + m_pcmBytes + m_pcmBytes % 2));
+  const auto data = LittleEndian(static_cast<uint32_t>(m_pcmBytes));
+  if (m_pcmBytes % 2) m_file.Write("", 1);
+  m_file.WriteAt(4, riff.data(), riff.size());
+  m_file.WriteAt(static_cast<int64_t>(dataOffset - 4), data.data(), data.size());
   m_file.Close();
 }
 

@@ -1,5 +1,7 @@
 // A RIFF WAVE file of the PCM the component delivers: the format chunk is the wave
-// format header of the first delivered object, the sizes are patched at Close.
+// format header of the first delivered object, the sizes are patched at Close, and only
+// then does the file appear under its name. Without Close, or without any sound, nothing
+// is left behind.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,9 @@ class WavWriter {
   // format: a WAVEFORMATEX (18 bytes) or WAVEFORMATEXTENSIBLE (40 bytes). Later calls must
   // repeat the first one's format.
   void Append(const std::vector<uint8_t>& format, const uint8_t* pcm, size_t bytes);
+  // Throws ToolError (file error) when no sound was appended.
   void Close();
+  bool Empty() const noexcept { return !m_format; }
   uint64_t PcmBytes() const noexcept { return m_pcmBytes; }
 
  private:

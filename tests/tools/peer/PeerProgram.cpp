@@ -45,7 +45,6 @@ std::vector<double> Numbers(const std::string& line) {
 }
 
 std::string Fixture(const std::string& name) { return std::string(TELO_FIXTURE_DIR) + "/" + name; }
-std::string ToolFixture(const std::string& name) { return std::string(TELO_TOOL_FIXTURE_DIR) + "/" + name; }
 std::string Joined(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }

@@ -12,8 +12,7 @@ std::vector<std::string> Lines(const std::string& text);
 // Numbers of a line, split at commas, tabs or spaces.
 std::vector<double> Numbers(const std::string& line);
 
-std::string Fixture(const std::string& name);      // the shared test files
-std::string ToolFixture(const std::string& name);  // the tool's encode inputs
+std::string Fixture(const std::string& name);  // the shared test files
 std::string Joined(const std::string& folder, const std::string& name);
 
 // ffprobe's entries (csv, no keys) for one stream, packets counted.

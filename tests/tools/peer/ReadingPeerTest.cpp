@@ -193,6 +193,11 @@ TEST(FlvToolDecode, PngFramesShowWhatFfmpegShows) {
   ASSERT_EQ(ours.size(), 160u * 120 * 3);
   ASSERT_EQ(theirs.size(), ours.size());
   EXPECT_LT(MeanDifference(ours, theirs), 4.0);
+  // Compressed as PNG encoders compress: at most twice what ffmpeg's own encoder writes.
+  const std::string ffmpegPng = Joined(ScratchFolder("ffmpeg-png"), "frame.png");
+  RunPeer("ffmpeg -v error -i '" + flv + "' -frames:v 1 '" + ffmpegPng + "'");
+  ASSERT_TRUE(FileExists(ffmpegPng));
+  EXPECT_LE(std::filesystem::file_size(Joined(folder, "frame_000000.png")), 2 * std::filesystem::file_size(ffmpegPng));
 }
 
 // Four cells of the picture's own size, 4 pixels apart, at 0, 1, 2 and 3 s of a 4 s file:

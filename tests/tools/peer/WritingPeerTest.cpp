@@ -62,6 +62,11 @@ TEST(FlvToolDemo, ItsThreeFilesAreWhatFfprobeExpects) {
   ASSERT_EQ(sheet.size(), 2u);
   EXPECT_GT(sheet[0], 3 * 160);
   EXPECT_GT(sheet[1], 2 * 120);
+  // At most twice the size of the same sheet as ffmpeg's PNG encoder writes it.
+  const std::string again = Joined(folder, "sheet-by-ffmpeg.png");
+  RunPeer("ffmpeg -v error -i '" + Joined(folder, "demo-sheet.png") + "' '" + again + "'");
+  ASSERT_TRUE(FileExists(again));
+  EXPECT_LE(std::filesystem::file_size(Joined(folder, "demo-sheet.png")), 2 * std::filesystem::file_size(again));
 }
 
 }  // namespace

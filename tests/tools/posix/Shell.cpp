@@ -1,12 +1,15 @@
 // /bin/sh takes the line as it is; system() answers a wait status.
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 #include "ToolProcess.h"
 
 namespace telo::test {
 
-std::string ShellLine(const std::string& commandLine) { return commandLine; }
-
-int ExitCodeOf(int systemResult) { return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1; }
+int RunShell(const std::string& commandLine) {
+  const int status = std::system(commandLine.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace telo::test

@@ -2,11 +2,11 @@
 #include <array>
 #include <cstring>
 
-#include "tools/flvtool/InputFile.h"
 #include "tools/flvtool/MediaInput.h"
 #include "tools/flvtool/ToolError.h"
-#include "tools/flvtool/WavReader.h"
-#include "tools/flvtool/Y4mReader.h"
+#include "tools/flvtool/builtin/InputFile.h"
+#include "tools/flvtool/builtin/WavReader.h"
+#include "tools/flvtool/builtin/Y4mReader.h"
 
 namespace telo::flvtool {
 
@@ -15,8 +15,8 @@ std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path) {
   InputFile(path).Read(magic.data(), magic.size());
   if (std::memcmp(magic.data(), "YUV4", 4) == 0) return std::make_unique<Y4mReader>(path);
   if (std::memcmp(magic.data(), "RIFF", 4) == 0) return std::make_unique<WavReader>(path);
-  ThrowFileError(path +
-                 ": this build reads y4m video and WAV sound only (the native build reads any format FFmpeg reads)");
+  ThrowFileError(path,
+                 "this build reads y4m video and WAV sound only (the native build reads any format FFmpeg reads)");
 }
 
 }  // namespace telo::flvtool

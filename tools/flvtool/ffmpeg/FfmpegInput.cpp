@@ -9,15 +9,15 @@ FfmpegInput::FfmpegInput(const std::string& path) : m_path(path), m_packet(av_pa
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
   int error = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-  if (error < 0) ThrowFileError("cannot read " + path + ": " + av::ErrorText(error));
+  if (error < 0) ThrowFileError(path, "cannot read it: " + av::ErrorText(error));
   m_format.reset(format);
   error = avformat_find_stream_info(m_format.get(), nullptr);
-  if (error < 0) ThrowFileError(path + ": " + av::ErrorText(error));
+  if (error < 0) ThrowFileError(path, av::ErrorText(error));
   m_videoIndex = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   m_audioIndex = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (m_videoIndex >= 0) m_video = std::make_unique<FfmpegPictureDecoder>(*m_format->streams[m_videoIndex], path);
   if (m_audioIndex >= 0) m_audio = std::make_unique<FfmpegSoundDecoder>(*m_format->streams[m_audioIndex], path);
-  if (!m_video && !m_audio) ThrowFileError(path + " holds neither video nor sound");
+  if (!m_video && !m_audio) ThrowFileError(path, "it holds neither video nor sound");
 }
 
 std::optional<VideoStreamInfo> FfmpegInput::Video() const {
@@ -30,11 +30,15 @@ std::optional<AudioStreamInfo> FfmpegInput::Audio() const {
   return m_audio->Info();
 }
 
+double FfmpegInput::LengthMs() const {
+  return m_format->duration > 0 ? static_cast<double>(m_format->duration) * 1000.0 / AV_TIME_BASE : 0.0;
+}
+
 bool FfmpegInput::Pump() {
   if (m_drained) return false;
   const int error = av_read_frame(m_format.get(), m_packet.get());
   if (error < 0) {
-    if (error != AVERROR_EOF) ThrowFileError(m_path + ": " + av::ErrorText(error));
+    if (error != AVERROR_EOF) ThrowFileError(m_path, av::ErrorText(error));
     if (m_video) m_video->Decode(nullptr, m_pictures);
     if (m_audio) m_audio->Decode(nullptr, m_sound);
     m_drained = true;

@@ -19,6 +19,7 @@ class FfmpegInput final : public MediaInput {
 
   std::optional<VideoStreamInfo> Video() const override;
   std::optional<AudioStreamInfo> Audio() const override;
+  double LengthMs() const override;
   bool ReadPicture(InputPicture& picture) override;
   bool ReadSamples(InputSamples& samples) override;
   void DropVideo() override;

@@ -23,18 +23,18 @@ FfmpegPictureDecoder::FfmpegPictureDecoder(const AVStream& stream, const std::st
   m_info.width = m_codec->width;
   m_info.height = m_codec->height;
   m_info.frameRate = RateOf(stream);
-  if (m_info.width <= 0 || m_info.height <= 0) ThrowFileError(path + ": the video stream has no picture size");
+  if (m_info.width <= 0 || m_info.height <= 0) ThrowFileError(path, "the video stream has no picture size");
 }
 
 void FfmpegPictureDecoder::Decode(const AVPacket* packet, std::deque<InputPicture>& out) {
   int error = avcodec_send_packet(m_codec.get(), packet);
-  if (error < 0 && error != AVERROR_EOF) ThrowFileError(m_path + ": video decoding failed: " + av::ErrorText(error));
+  if (error < 0 && error != AVERROR_EOF) ThrowFileError(m_path, "video decoding failed: " + av::ErrorText(error));
   while ((error = avcodec_receive_frame(m_codec.get(), m_frame.get())) >= 0) {
     Convert(*m_frame, out);
     av_frame_unref(m_frame.get());
   }
   if (error != AVERROR(EAGAIN) && error != AVERROR_EOF)
-    ThrowFileError(m_path + ": video decoding failed: " + av::ErrorText(error));
+    ThrowFileError(m_path, "video decoding failed: " + av::ErrorText(error));
 }
 
 double FfmpegPictureDecoder::TimeOf(const AVFrame& frame) const {
@@ -47,7 +47,7 @@ void FfmpegPictureDecoder::Convert(const AVFrame& frame, std::deque<InputPicture
   m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame.width, frame.height,
                                       static_cast<AVPixelFormat>(frame.format), m_info.width, m_info.height,
                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (!m_scaler) ThrowFileError(m_path + ": cannot convert its pictures to YUV 4:2:0");
+  if (!m_scaler) ThrowFileError(m_path, "cannot convert its pictures to YUV 4:2:0");
   InputPicture picture{I420Picture(m_info.width, m_info.height), TimeOf(frame)};
   uint8_t* planes[4] = {picture.picture.Plane(0), picture.picture.Plane(1), picture.picture.Plane(2), nullptr};
   const int strides[4] = {picture.picture.Stride(0), picture.picture.Stride(1), picture.picture.Stride(2), 0};

@@ -25,18 +25,18 @@ FfmpegSoundDecoder::FfmpegSoundDecoder(const AVStream& stream, const std::string
   av_channel_layout_uninit(&input);
   av_channel_layout_uninit(&output);
   if (error >= 0) error = swr_init(m_resampler.get());
-  if (error < 0) ThrowFileError(path + ": cannot resample its sound: " + av::ErrorText(error));
+  if (error < 0) ThrowFileError(path, "cannot resample its sound: " + av::ErrorText(error));
 }
 
 void FfmpegSoundDecoder::Decode(const AVPacket* packet, std::deque<InputSamples>& out) {
   int error = avcodec_send_packet(m_codec.get(), packet);
-  if (error < 0 && error != AVERROR_EOF) ThrowFileError(m_path + ": sound decoding failed: " + av::ErrorText(error));
+  if (error < 0 && error != AVERROR_EOF) ThrowFileError(m_path, "sound decoding failed: " + av::ErrorText(error));
   while ((error = avcodec_receive_frame(m_codec.get(), m_frame.get())) >= 0) {
     Resample(const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples, out);
     av_frame_unref(m_frame.get());
   }
   if (error != AVERROR(EAGAIN) && error != AVERROR_EOF)
-    ThrowFileError(m_path + ": sound decoding failed: " + av::ErrorText(error));
+    ThrowFileError(m_path, "sound decoding failed: " + av::ErrorText(error));
   if (!packet) Resample(nullptr, 0, out);
 }
 
@@ -47,7 +47,7 @@ void FfmpegSoundDecoder::Resample(const uint8_t** input, int inputSamples, std::
   block.samples.resize(static_cast<size_t>(room) * static_cast<size_t>(m_info.channels));
   uint8_t* target = reinterpret_cast<uint8_t*>(block.samples.data());
   const int made = swr_convert(m_resampler.get(), &target, room, input, inputSamples);
-  if (made < 0) ThrowFileError(m_path + ": resampling failed: " + av::ErrorText(made));
+  if (made < 0) ThrowFileError(m_path, "resampling failed: " + av::ErrorText(made));
   if (made == 0) return;
   block.samples.resize(static_cast<size_t>(made) * static_cast<size_t>(m_info.channels));
   block.timeMs = static_cast<double>(m_delivered) * 1000.0 / m_info.sampleRate;

@@ -1,14 +1,13 @@
-#include "tools/flvtool/InputFile.h"
+#include "tools/flvtool/builtin/InputFile.h"
 
 #include <cstdint>
 
+#include "tools/flvtool/FileAccess.h"
 #include "tools/flvtool/ToolError.h"
 
 namespace telo::flvtool {
 
-InputFile::InputFile(const std::string& path) : m_path(path), m_file(std::fopen(path.c_str(), "rb")) {
-  if (!m_file) ThrowFileError("cannot open " + path);
-}
+InputFile::InputFile(const std::string& path) : m_path(path), m_file(FileAccess::Open(path, "rb")) {}
 
 size_t InputFile::Read(void* buffer, size_t size) { return std::fread(buffer, 1, size, m_file.get()); }
 
@@ -18,7 +17,7 @@ bool InputFile::ReadLine(std::string& line, size_t maxBytes) {
     const int c = std::fgetc(m_file.get());
     if (c == EOF) return !line.empty();
     if (c == '\n') return true;
-    if (line.size() >= maxBytes) ThrowFileError(m_path + ": a header line is too long");
+    if (line.size() >= maxBytes) ThrowFileError(m_path, "a header line is too long");
     line.push_back(static_cast<char>(c));
   }
 }

@@ -1,8 +1,8 @@
 // YUV4MPEG2 (.y4m) video with 4:2:0 pictures, the format ffmpeg writes for raw video.
 #pragma once
 
-#include "tools/flvtool/InputFile.h"
 #include "tools/flvtool/MediaInput.h"
+#include "tools/flvtool/builtin/InputFile.h"
 
 namespace telo::flvtool {
 

@@ -1,4 +1,4 @@
-// The y4m and WAV readers of builds without FFmpeg, against files ffmpeg made and ffmpeg's
+// Windows: the builtin y4m and WAV readers, against files ffmpeg made and ffmpeg's
 // own raw decoding of them.
 #include <gtest/gtest.h>
 
@@ -7,13 +7,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/flvtool/WavReader.h"
-#include "tools/flvtool/Y4mReader.h"
+#include "ToolProcess.h"
+#include "tools/flvtool/builtin/WavReader.h"
+#include "tools/flvtool/builtin/Y4mReader.h"
 
 namespace telo::flvtool {
 namespace {
 
-std::string ToolFixture(const std::string& name) { return std::string(TELO_TOOL_FIXTURE_DIR) + "/" + name; }
+using test::ToolFixture;
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

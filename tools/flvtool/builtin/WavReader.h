@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "tools/flvtool/InputFile.h"
-#include "tools/flvtool/LinearResampler.h"
 #include "tools/flvtool/MediaInput.h"
+#include "tools/flvtool/builtin/InputFile.h"
+#include "tools/flvtool/builtin/LinearResampler.h"
 
 namespace telo::flvtool {
 

@@ -1,5 +1,5 @@
-// flvtool encode on both platforms (natively through FFmpeg, on Windows through the tool's
-// own y4m and WAV readers), the result described by the component when opened again.
+// Natively: flvtool encode through FFmpeg's readers, the result described by the
+// component when opened again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +9,9 @@
 namespace telo::test {
 namespace {
 
-std::string ToolInput(const std::string& name) { return std::string(TELO_TOOL_FIXTURE_DIR) + "/" + name; }
-
 TEST(FlvToolEncodeAndInfo, Y4mAndWavBecomeAFileWithTheirPicturesAndSound) {
   const std::string flv = (std::filesystem::path(ScratchFolder("encode")) / "clip.flv").string();
-  const ToolRun run = RunTool({"encode", ToolInput("clip.y4m"), ToolInput("tone48k.wav"), "-o", flv});
+  const ToolRun run = RunTool({"encode", ToolFixture("clip.y4m"), ToolFixture("tone48k.wav"), "-o", flv});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("60 picture(s) in, 30 fps"), std::string::npos) << run.out;
   const ToolRun info = RunTool({"info", flv, "--json"});

@@ -1,4 +1,4 @@
-#include "tools/flvtool/LinearResampler.h"
+#include "tools/flvtool/builtin/LinearResampler.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-// A file the tool reads byte by byte (y4m, wav), closed on every path.
+// A file the builtin readers read byte by byte (y4m, wav), closed on every path.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "tools/flvtool/Y4mReader.h"
+#include "tools/flvtool/builtin/Y4mReader.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -34,7 +34,7 @@ bool ParseRate(const std::string& text, double& rate) {
 Y4mReader::Y4mReader(const std::string& path) : m_file(path) {
   std::string line;
   if (!m_file.ReadLine(line, kMaxHeaderBytes) || line.rfind("YUV4MPEG2 ", 0) != 0)
-    ThrowFileError(path + " is not a YUV4MPEG2 file");
+    ThrowFileError(path, "not a YUV4MPEG2 file");
   ParseHeader(line);
 }
 
@@ -63,9 +63,9 @@ void Y4mReader::ParseHeader(const std::string& line) {
       default:
         break;  // aspect ratio and extensions do not matter here
     }
-    if (!ok) ThrowFileError(m_file.Path() + ": unsupported y4m header field " + token + " (4:2:0, progressive only)");
+    if (!ok) ThrowFileError(m_file.Path(), "unsupported y4m header field " + token + " (4:2:0, progressive only)");
   }
-  if (m_info.width == 0 || m_info.height == 0) ThrowFileError(m_file.Path() + ": the y4m header has no size");
+  if (m_info.width == 0 || m_info.height == 0) ThrowFileError(m_file.Path(), "the y4m header has no size");
   if (m_info.frameRate <= 0) m_info.frameRate = 25.0;
 }
 
@@ -73,11 +73,11 @@ bool Y4mReader::ReadPicture(InputPicture& picture) {
   if (m_dropped) return false;
   std::string line;
   if (!m_file.ReadLine(line, kMaxHeaderBytes)) return false;
-  if (line.rfind("FRAME", 0) != 0) ThrowFileError(m_file.Path() + ": a frame does not start with FRAME");
+  if (line.rfind("FRAME", 0) != 0) ThrowFileError(m_file.Path(), "a frame does not start with FRAME");
   picture.picture = I420Picture(m_info.width, m_info.height);
   std::vector<uint8_t>& bytes = picture.picture.Bytes();
   if (m_file.Read(bytes.data(), bytes.size()) != bytes.size())
-    ThrowFileError(m_file.Path() + ": the last frame is cut short");
+    ThrowFileError(m_file.Path(), "the last frame is cut short");
   picture.timeMs = static_cast<double>(m_frames++) * 1000.0 / m_info.frameRate;
   return true;
 }

@@ -1,4 +1,4 @@
-#include "tools/flvtool/WavReader.h"
+#include "tools/flvtool/builtin/WavReader.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ WavReader::WavReader(const std::string& path) : m_file(path) {
   std::array<uint8_t, 12> riff{};
   if (m_file.Read(riff.data(), riff.size()) != riff.size() || std::memcmp(riff.data(), "RIFF", 4) != 0 ||
       std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
-    ThrowFileError(path + " is not a WAVE file");
+    ThrowFileError(path, "not a WAVE file");
   ReadChunks();
   m_info.sampleRate = FlvSampleRate(m_sourceRate);
   if (m_info.sampleRate != m_sourceRate) m_resampler.emplace(m_sourceRate, m_info.sampleRate, m_info.channels);
@@ -31,27 +31,26 @@ WavReader::WavReader(const std::string& path) : m_file(path) {
 void WavReader::ReadChunks() {
   for (;;) {
     std::array<uint8_t, 8> header{};
-    if (m_file.Read(header.data(), header.size()) != header.size())
-      ThrowFileError(m_file.Path() + " has no data chunk");
+    if (m_file.Read(header.data(), header.size()) != header.size()) ThrowFileError(m_file.Path(), "no data chunk");
     const uint32_t size = Little32(header.data() + 4);
     if (std::memcmp(header.data(), "fmt ", 4) == 0) {
       ReadFormat(size);
     } else if (std::memcmp(header.data(), "data", 4) == 0) {
-      if (m_bitsPerSample == 0) ThrowFileError(m_file.Path() + ": the data chunk comes before the format chunk");
+      if (m_bitsPerSample == 0) ThrowFileError(m_file.Path(), "the data chunk comes before the format chunk");
       m_dataLeft = size;
       return;
     } else if (!m_file.Skip(size + (size & 1))) {
-      ThrowFileError(m_file.Path() + " ends inside a chunk");
+      ThrowFileError(m_file.Path(), "it ends inside a chunk");
     }
   }
 }
 
 void WavReader::ReadFormat(uint32_t size) {
   std::array<uint8_t, 40> format{};
-  if (size < 16 || size > 1024) ThrowFileError(m_file.Path() + ": unexpected format chunk size");
+  if (size < 16 || size > 1024) ThrowFileError(m_file.Path(), "unexpected format chunk size");
   const size_t kept = size < format.size() ? size : format.size();
   if (m_file.Read(format.data(), kept) != kept || !m_file.Skip(size - kept + (size & 1)))
-    ThrowFileError(m_file.Path() + " ends inside its format chunk");
+    ThrowFileError(m_file.Path(), "it ends inside its format chunk");
   uint16_t tag = Little16(format.data());
   if (tag == 0xFFFE && kept >= 26) tag = Little16(format.data() + 24);  // the sub-format's first two bytes
   m_info.channels = Little16(format.data() + 2);
@@ -59,7 +58,7 @@ void WavReader::ReadFormat(uint32_t size) {
   m_bitsPerSample = Little16(format.data() + 14);
   if (tag != 1 || (m_bitsPerSample != 8 && m_bitsPerSample != 16) || m_info.channels < 1 || m_info.channels > 2 ||
       m_sourceRate < 1000 || m_sourceRate > 384000)
-    ThrowFileError(m_file.Path() + ": only 8- or 16-bit PCM, mono or stereo, is read");
+    ThrowFileError(m_file.Path(), "only 8- or 16-bit PCM, mono or stereo, is read");
 }
 
 std::vector<int16_t> WavReader::ReadBlock() {

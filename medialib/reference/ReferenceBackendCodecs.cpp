@@ -1,0 +1,8 @@
+#include "medialib/backend/BackendCodecs.h"
+
+namespace telo::medialib {
+
+// Its codecs only carry bytes through: nothing it delivers is a picture or a sound.
+bool BackendHasCodecs() noexcept { return false; }
+
+}  // namespace telo::medialib
