@@ -40,7 +40,9 @@ void FfmpegPictureDecoder::Decode(const AVPacket* packet, std::deque<InputPictur
 double FfmpegPictureDecoder::TimeOf(const AVFrame& frame) const {
   if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
     return static_cast<double>(m_delivered) * 1000.0 / m_info.frameRate;
-  return static_cast<double>(frame.best_effort_timestamp - m_start) * av_q2d(m_timeBase) * 1000.0;
+  // Multiplied out before the one division: 1/12800 has no exact double, and times off by
+  // its rounding are what a picture's slot is decided on.
+  return static_cast<double>(frame.best_effort_timestamp - m_start) * 1000.0 * m_timeBase.num / m_timeBase.den;
 }
 
 void FfmpegPictureDecoder::Convert(const AVFrame& frame, std::deque<InputPicture>& out) {
