@@ -45,6 +45,37 @@ INSTANTIATE_TEST_SUITE_P(Rates, FlvToolEncode,
                                            EncodeCase{"Raised", {"--rate", "50", "--bitrate", "300000"}, 100}),
                          [](const ::testing::TestParamInfo<EncodeCase>& c) { return std::string(c.param.name); });
 
+// Mean brightness of each picture of a file, as ffmpeg decodes it.
+std::vector<int> Brightness(const std::string& path) {
+  const std::string gray = RunPeer("ffmpeg -v error -i '" + path + "' -vf scale=8:8,format=gray -f rawvideo -");
+  std::vector<int> means;
+  for (size_t at = 0; at + 64 <= gray.size(); at += 64) {
+    int sum = 0;
+    for (size_t i = at; i < at + 64; ++i) sum += static_cast<uint8_t>(gray[i]);
+    means.push_back(sum / 64);
+  }
+  return means;
+}
+
+// A source at the file's own rate, each of its frames a brightness of its own: every
+// frame lands in one slot of the written file, none twice, none lost.
+TEST(FlvToolEncode, EverySourceFrameOnceAtTheSourcesRate) {
+  for (const char* rate : {"25", "30000/1001", "30"}) {
+    SCOPED_TRACE(rate);
+    const std::string folder = ScratchFolder("frames-once");
+    const std::string source = Joined(folder, "source.mp4"), flv = Joined(folder, "out.flv");
+    RunPeer(std::string("ffmpeg -v error -y -f lavfi -i \"color=size=160x120:rate=") + rate +
+            ",geq=lum='mod(N*3\\,200)+20':cb=128:cr=128\" -t 12 -c:v libx264 -qp 0 '" + source + "'");
+    const ToolRun run = RunTool({"encode", source, "-o", flv, "--bitrate", "2000000"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<int> expected = Brightness(source), written = Brightness(flv);
+    ASSERT_EQ(written.size(), expected.size());
+    int wrong = 0;
+    for (size_t i = 0; i < written.size(); ++i) wrong += std::abs(written[i] - expected[i]) > 1;
+    EXPECT_EQ(wrong, 0) << "of " << written.size() << " frames";
+  }
+}
+
 TEST(FlvToolDemo, ItsThreeFilesAreWhatFfprobeExpects) {
   const std::string folder = ScratchFolder("demo");
   const ToolRun run = RunTool({"demo", folder});
