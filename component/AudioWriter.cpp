@@ -7,11 +7,29 @@
 #include "component/EncodedAudioPayload.h"
 #include "component/FlvTagWriter.h"
 #include "component/PcmFormat.h"
+#include "format/AdtsFrames.h"
 #include "format/CFLV_AudioData.h"
+#include "format/CFLV_TemplateData.h"
 #include "media/MediaClass.h"
 #include "media/WaveFormatTag.h"
 
 namespace telo::component {
+
+namespace {
+
+constexpr uint16_t kWaveFormatHeAac = 0x1610;
+constexpr uint16_t kAdtsPayload = 1;
+
+// An encoder's output headed by HEAACWAVEINFO with the ADTS payload type.
+bool IsAdtsAac(const BYTE* buffer, LONG size) noexcept {
+  if (!buffer || size < EncodedAudioPayload::kWaveHeaderSize + 2) return false;
+  const uint16_t tag = static_cast<uint16_t>(buffer[0] | buffer[1] << 8);
+  const uint16_t extra = static_cast<uint16_t>(buffer[16] | buffer[17] << 8);
+  const uint16_t payloadType = static_cast<uint16_t>(buffer[18] | buffer[19] << 8);
+  return tag == kWaveFormatHeAac && extra >= 2 && payloadType == kAdtsPayload;
+}
+
+}  // namespace
 
 AudioWriter::AudioWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept
     : m_stream(stream), m_media(media), m_streams(streams) {}
@@ -37,10 +55,45 @@ void AudioWriter::Write(IAudioData& sound) {
   ThrowIfFailed(encoded->get_Duration(&duration));
   if (!std::isfinite(duration)) ThrowError(ComponentError::FileAccess);
   const EncodedAudioPayload payload = EncodedAudioPayload::Locate(buffer, size);
-  const bool written = WriteTag(payload.data, payload.length);
+  const bool written = IsAdtsAac(buffer, size) ? WriteAacFrames(payload, duration)
+                                                : WriteTag(payload.data, payload.length, m_currentTime);
   m_currentTime += duration;
   m_duration = m_currentTime;
   if (!written) ThrowError(ComponentError::FileAccess);
+}
+
+// AAC comes as ADTS frames (a wave header of tag 0x1610, payload type 1): each frame goes
+// to a tag of its own, the first after the AudioSpecificConfig's, and the frames share the
+// buffer's playing time evenly.
+bool AudioWriter::WriteAacFrames(const EncodedAudioPayload& payload, double duration) {
+  flv::AdtsStream stream;
+  if (payload.length > 0 && !flv::SplitAdts(payload.data, static_cast<size_t>(payload.length), stream)) return false;
+  if (stream.frames.empty()) return true;
+  if (!m_aacConfigured) {
+    if (!WriteAacPacket(flv::AacPacketType::SequenceHeader, stream.configuration.data(), stream.configuration.size(),
+                        m_currentTime))
+      return false;
+    m_aacConfigured = true;
+  }
+  const double step = duration / static_cast<double>(stream.frames.size());
+  for (size_t i = 0; i < stream.frames.size(); ++i) {
+    const double time = m_currentTime + step * static_cast<double>(i);
+    if (!WriteAacPacket(flv::AacPacketType::Raw, stream.frames[i].data, stream.frames[i].size, time)) return false;
+  }
+  return true;
+}
+
+bool AudioWriter::WriteAacPacket(flv::AacPacketType type, const uint8_t* data, size_t size, double time) {
+  if (size >= static_cast<size_t>(CFLV_TemplateData::kMaxDataSize) - 2) return false;
+  HeapBlock payload;
+  if (!payload.Allocate(1 + size)) ThrowError(ComponentError::Memory);
+  payload.get()[0] = flv::Code(type);
+  if (size > 0) std::memcpy(payload.get() + 1, data, size);
+  // AAC's header byte is fixed: 44 kHz, 16-bit, stereo whatever the sound is.
+  auto body = std::make_unique<CFLV_AudioData>();
+  body->SoundFormat = flv::Code(flv::SoundFormat::Aac);
+  body->AttachPayload(payload.get(), static_cast<int32_t>(payload.size()));
+  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Audio, time + m_shift);
 }
 
 // An MP3 encoder holds the last frames of the sound back; they go out as the file's last
@@ -67,7 +120,7 @@ void AudioWriter::Finish() {
 }
 
 // An empty payload writes no tag and counts as written.
-bool AudioWriter::WriteTag(const BYTE* payload, int32_t length) {
+bool AudioWriter::WriteTag(const BYTE* payload, int32_t length, double time) {
   if (length < 1) return true;
   auto body = std::make_unique<CFLV_AudioData>();
   switch (static_cast<WaveFormatTag>(m_streams.audio.formatTag)) {
@@ -79,7 +132,7 @@ bool AudioWriter::WriteTag(const BYTE* payload, int32_t length) {
   if (m_streams.audio.bitsPerSample == 8) body->SoundSize = 0;
   if (m_streams.audio.channels == 1) body->SoundType = 0;
   if (payload) body->AttachPayload(payload, length);
-  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Audio, m_currentTime);
+  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Audio, time + m_shift);
 }
 
 }  // namespace telo::component

@@ -1,13 +1,16 @@
 // Writing the sound of a new file: each host buffer converted by the media library's audio
-// codec and appended as one audio tag; at the end, the frames an MP3 encoder held back.
+// codec and appended as one audio tag (MP3) or one tag per frame (AAC, after its
+// configuration); at the end, the frames the encoder held back.
 #pragma once
 
 #include <cstdint>
 
 #include "TeloMedia.h"
+#include "component/EncodedAudioPayload.h"
 #include "component/MediaSet.h"
 #include "component/StreamSetup.h"
 #include "format/CFlashOutputStream.h"
+#include "format/FlvConstants.h"
 
 namespace telo::component {
 
@@ -25,15 +28,21 @@ class AudioWriter {
 
   double CurrentTime() const noexcept { return m_currentTime; }
   double Duration() const noexcept { return m_duration; }
+  // Every tag moves on by `ms`, as the video's do (the H.264 encoder's decode delay).
+  void ShiftTags(double ms) noexcept { m_shift = ms; }
 
  private:
-  bool WriteTag(const BYTE* payload, int32_t length);
+  bool WriteTag(const BYTE* payload, int32_t length, double time);
+  bool WriteAacFrames(const EncodedAudioPayload& payload, double duration);
+  bool WriteAacPacket(flv::AacPacketType type, const uint8_t* data, size_t size, double time);
 
   CFlashOutputStream& m_stream;
   const MediaSet& m_media;
   const StreamSetup& m_streams;
   double m_currentTime = 0.0;  // ms: the time of the next tag
   double m_duration = 0.0;
+  double m_shift = 0.0;
+  bool m_aacConfigured = false;  // the AudioSpecificConfig's tag is written
 };
 
 }  // namespace telo::component

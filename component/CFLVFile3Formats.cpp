@@ -2,6 +2,7 @@
 // file to be written, copies of them, and the video codec's frame transform.
 #include "component/CFLVFile3.h"
 #include "component/ComponentLock.h"
+#include "media/WaveFormatTag.h"
 
 namespace telo::component {
 
@@ -54,16 +55,29 @@ HRESULT CFLVFile3::put_videoFormat(IUnknown* value) {
   });
 }
 
-// Only MP3 is written, so only an MP3 format is taken.
+// Sound is written as MP3 or AAC, so only such a format is taken: an MP3 format object, or
+// an audio format whose tag is raw AAC's.
 HRESULT CFLVFile3::put_audioFormat(IUnknown* value) {
   if (!value) return S_OK;
   const ComponentLock lock(m_mutex.get());
   m_media.audioFormat.reset();
+  ComPtr<IAudioFormat> format;
+  int32_t tag = Code(WaveFormatTag::Mp3);
   ComPtr<IMp3AudioFormat> mp3;
-  if (FAILED(value->QueryInterface(IID_IMp3AudioFormat, mp3.put_void())) || !mp3) return S_OK;
-  m_media.audioFormat = ComPtr<IAudioFormat>(mp3.get());
+  if (SUCCEEDED(value->QueryInterface(IID_IMp3AudioFormat, mp3.put_void())) && mp3) {
+    format = ComPtr<IAudioFormat>(mp3.get());
+  } else {
+    LONG offered = 0;
+    ComPtr<IAudioFormatTag> tagged;
+    if (FAILED(value->QueryInterface(IID_IAudioFormat, format.put_void())) || !format ||
+        FAILED(format.QueryTo(tagged)) || !tagged || FAILED(tagged->get_FormatTag(&offered)) ||
+        offered != Code(WaveFormatTag::RawAac))
+      return S_OK;
+    tag = offered;
+  }
+  m_media.audioFormat = format;
   return Guarded(kPropertyFailures, [&] {
-    m_setup.TakeMp3Format(*mp3.get());
+    m_setup.TakeAudioFormat(*format.get(), tag);
     return S_OK;
   });
 }

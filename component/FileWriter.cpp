@@ -6,6 +6,7 @@
 #include "component/MetadataRecord.h"
 #include "component/SafeMath.h"
 #include "format/CFLV_Header.h"
+#include "media/WaveFormatTag.h"
 
 namespace telo::component {
 
@@ -26,6 +27,7 @@ std::unique_ptr<FileWriter> FileWriter::Create(const OLECHAR* path, const Stream
   auto writer = std::make_unique<FileWriter>(std::move(stream), media, streams);
   if (!writer->WriteBeginning()) ThrowError(ComponentError::FileAccess);
   if (streams.VideoEnabled()) writer->m_video.Start();
+  writer->m_audio.ShiftTags(writer->m_video.TimeShift());
   if (streams.AudioEnabled()) writer->m_audio.Start();
   writer->m_started = true;
   return writer;
@@ -50,7 +52,11 @@ bool FileWriter::WriteRecord() {
   record.height = video.height;
   record.videoDataRate = video.bitRate / 1000.0;
   record.frameRate = video.frameRate;
-  record.videoCodecId = flv::Code(m_video.WritesVp6() ? flv::VideoCodecId::Vp6 : flv::VideoCodecId::SorensonH263);
+  record.videoCodecId = flv::Code(m_video.WritesVp6()   ? flv::VideoCodecId::Vp6
+                                  : m_video.WritesAvc() ? flv::VideoCodecId::Avc
+                                                        : flv::VideoCodecId::SorensonH263);
+  record.audioCodecId = flv::Code(m_streams.audio.formatTag == Code(WaveFormatTag::RawAac) ? flv::SoundFormat::Aac
+                                                                                            : flv::SoundFormat::Mp3);
   record.audioDataRate = m_streams.audio.bitRate / 1000.0;
   return FlvTagWriter(*m_stream).Write(record.Build(), flv::TagType::Script, 0.0);
 }
@@ -60,9 +66,14 @@ ComponentError FileWriter::Close() noexcept {
   m_closed = true;
   ComponentError failure = ComponentError::None;
   try {
-    if (m_started) m_audio.Finish();
+    if (m_started) m_video.Finish();
   } catch (...) {
     failure = CurrentFailureRow(kFinishingFailures);
+  }
+  try {
+    if (m_started) m_audio.Finish();
+  } catch (...) {
+    if (failure == ComponentError::None) failure = CurrentFailureRow(kFinishingFailures);
   }
   try {
     m_stream->Seek(m_recordPosition);

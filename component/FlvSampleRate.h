@@ -1,5 +1,6 @@
 // The four sound rates an FLV audio tag can name (5.5, 11, 22 and 44 kHz) and the snapping
-// of any other rate to the nearest of them.
+// of any other rate to the nearest of them; AAC, whose configuration names its own rate,
+// is written at 22.05, 44.1 or 48 kHz.
 #pragma once
 
 #include "platform/win.h"
@@ -16,6 +17,14 @@ struct FlvSampleRate {
     if (hz <= 16500) return 11025;
     if (hz <= 33000) return 22050;
     return 44100;
+  }
+
+  // The nearest of the rates AAC is written at (22050, 44100, 48000 Hz); 0 or below stays.
+  static constexpr LONG SnapAac(LONG hz) noexcept {
+    if (hz <= 0) return hz;
+    if (hz <= 33075) return 22050;
+    if (hz <= 46050) return 44100;
+    return 48000;
   }
 };
 

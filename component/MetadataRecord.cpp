@@ -4,8 +4,6 @@ namespace telo::component {
 
 namespace {
 
-constexpr int32_t kMp3CodecId = 2;
-
 void Add(CFLV_ScriptData& data, const OLECHAR* name, const UniqueVariant& value) {
   data.AddItem(name, value.get(), -1);
 }
@@ -23,7 +21,7 @@ std::unique_ptr<CFLV_ScriptData> MetadataRecord::Build() const {
   Add(*data, OLESTR("videocodecid"), UniqueVariant::Int(videoCodecId));
   Add(*data, OLESTR("audiodatarate"), UniqueVariant::Double(audioDataRate));
   Add(*data, OLESTR("audiodelay"), UniqueVariant::Double(0.0));
-  Add(*data, OLESTR("audiocodecid"), UniqueVariant::Int(kMp3CodecId));
+  Add(*data, OLESTR("audiocodecid"), UniqueVariant::Int(audioCodecId));
   return data;
 }
 

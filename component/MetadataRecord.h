@@ -21,6 +21,7 @@ struct MetadataRecord {
   double frameRate = 0.0;
   int32_t videoCodecId = 2;
   double audioDataRate = 0.0;  // kilobits per second
+  int32_t audioCodecId = 2;
 
   // Raises E_OUTOFMEMORY.
   std::unique_ptr<CFLV_ScriptData> Build() const;

@@ -9,7 +9,8 @@ namespace telo::component {
 
 namespace {
 
-constexpr WaveFormatTag kOfferedAudioTags[] = {WaveFormatTag::Pcm, WaveFormatTag::ImaAdpcm, WaveFormatTag::Mp3};
+constexpr WaveFormatTag kOfferedAudioTags[] = {WaveFormatTag::Pcm, WaveFormatTag::ImaAdpcm, WaveFormatTag::Mp3,
+                                               WaveFormatTag::RawAac};
 
 // Formats for the external Video for Windows codec, which accepts only codec kind 0.
 bool IsExternalCodecFourCC(DWORD fourcc) noexcept {
@@ -36,6 +37,7 @@ void OfferedFormats::Make() {
       if (codecs.HasCodec(vp6)) m_videoFourCCs.Append(vp6);
     }
   }
+  m_videoFourCCs.Append(kFourCCAVC1);
   for (WaveFormatTag tag : kOfferedAudioTags) m_audioFormatTags.Append(Code(tag));
 }
 
@@ -44,18 +46,20 @@ void OfferedFormats::Clear() noexcept {
   m_audioFormatTags.Clear();
 }
 
+// H.264 takes a codec format for its key-frame interval.
 ComPtr<IVideoFormat> OfferedFormats::VideoFormat(LONG index) const {
   const DWORD fourcc = m_videoFourCCs.At(index);
-  const bool external = IsExternalCodecFourCC(fourcc);
-  auto format = MediaClass(external ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat).Make<IVideoFormat>();
-  ThrowIfFailed(format->put_CodecKind(external ? CodecKind_External : CodecKind_H263));
+  const bool external = IsExternalCodecFourCC(fourcc), avc = fourcc == kFourCCAVC1;
+  auto format =
+      MediaClass(external || avc ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat).Make<IVideoFormat>();
+  ThrowIfFailed(format->put_CodecKind(external ? CodecKind_External : avc ? CodecKind_H264 : CodecKind_H263));
   format->put_FourCC(static_cast<LONG>(fourcc));
   return format;
 }
 
 ComPtr<IAudioFormat> OfferedFormats::AudioFormat(LONG index) const {
   const int32_t tag = m_audioFormatTags.At(index);
-  const bool plain = tag == Code(WaveFormatTag::Pcm) || tag == Code(WaveFormatTag::ImaAdpcm);
+  const bool plain = tag != Code(WaveFormatTag::Mp3);
   ComPtr<IAudioFormat> format;
   MediaClass(plain ? CLSID_AudioFormat : CLSID_Mp3AudioFormat).Create(format);
   if (!format) return format;

@@ -12,10 +12,6 @@ namespace telo::component {
 
 namespace {
 
-// PushFrame modes of the media library's decoder beyond a plain frame.
-constexpr LONG kPushConfiguration = 2;
-constexpr LONG kPushEndOfStream = 3;
-
 // A tag's codec data: the body's payload from the indexed offset on.
 struct CodecData {
   const uint8_t* bytes = nullptr;
@@ -80,7 +76,7 @@ ComPtr<IMediaData> ReorderedVideoReader::NextDecoded() {
     if (m_drained || !m_media.videoCodec) return nullptr;
     m_drained = true;
     ComPtr<ICompressedVideoFrame> end = CompressedFrame(nullptr, 0);
-    m_media.videoCodec->PushFrame(kPushEndOfStream, end.get());
+    m_media.videoCodec->PushFrame(PushMode_EndOfStream, end.get());
   }
 }
 
@@ -109,7 +105,7 @@ bool ReorderedVideoReader::Feed(size_t entry) {
   const size_t at = PictureOf(frame.Timestamp);
   compressed->put_TimeStamp(frame.Timestamp);
   compressed->put_Duration(m_pictures[at].duration);
-  return SUCCEEDED(m_media.videoCodec->PushFrame(0, compressed.get()));
+  return SUCCEEDED(m_media.videoCodec->PushFrame(PushMode_Frame, compressed.get()));
 }
 
 // A configuration makes the codec anew: what it held back of the old one is gone. Without
@@ -130,7 +126,7 @@ void ReorderedVideoReader::Configure(size_t configuration) {
       !CodecDataOf(tag, packet.payloadOffset, data))
     return;
   if (ComPtr<ICompressedVideoFrame> record = CompressedFrame(data.bytes, data.size))
-    m_media.videoCodec->PushFrame(kPushConfiguration, record.get());
+    m_media.videoCodec->PushFrame(PushMode_Configuration, record.get());
 }
 
 ComPtr<ICompressedVideoFrame> ReorderedVideoReader::CompressedFrame(const uint8_t* bytes, size_t size) const {

@@ -1,6 +1,7 @@
 #include "component/StreamSetup.h"
 
 #include "component/FlvSampleRate.h"
+#include "media/WaveFormatTag.h"
 #include "platform/HResult.h"
 
 namespace telo::component {
@@ -36,7 +37,8 @@ void StreamSetup::TakeVideoFormat(IVideoFormat& format) {
   video.fourCC = static_cast<DWORD>(number);
 }
 
-void StreamSetup::TakeMp3Format(IMp3AudioFormat& format) {
+void StreamSetup::TakeAudioFormat(IAudioFormat& format, int32_t formatTag) {
+  audio.formatTag = formatTag;
   LONG number = 0;
   ThrowIfFailed(format.get_BitsPerSample(&number));
   audio.bitsPerSample = number;
@@ -46,7 +48,8 @@ void StreamSetup::TakeMp3Format(IMp3AudioFormat& format) {
   audio.channels = number;
   LONG rate = 0;
   ThrowIfFailed(format.get_SampleRate(&rate));
-  const LONG snapped = FlvSampleRate::Snap(rate);
+  const LONG snapped =
+      formatTag == Code(WaveFormatTag::RawAac) ? FlvSampleRate::SnapAac(rate) : FlvSampleRate::Snap(rate);
   if (snapped != rate) ThrowIfFailed(format.put_SampleRate(snapped));
   ThrowIfFailed(format.get_SampleRate(&rate));
   audio.sampleRate = rate;

@@ -46,9 +46,10 @@ struct StreamSetup {
 
   // The values of a video format the host chose; raises the format's failure.
   void TakeVideoFormat(IVideoFormat& format);
-  // The values of an MP3 format the host chose; its rate is snapped, in the host's object
-  // itself, to one an audio tag can name. Raises the format's failure.
-  void TakeMp3Format(IMp3AudioFormat& format);
+  // The values of the sound format the host chose, MP3 or AAC; its rate is snapped, in the
+  // host's object itself, to one the file can carry (MP3: an audio tag's four rates; AAC:
+  // 22050, 44100 or 48000 Hz). Raises the format's failure.
+  void TakeAudioFormat(IAudioFormat& format, int32_t formatTag);
 };
 
 }  // namespace telo::component

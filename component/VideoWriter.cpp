@@ -8,6 +8,7 @@
 #include "component/FourCC.h"
 #include "format/CFLV_TemplateData.h"
 #include "format/CFLV_VideoData.h"
+#include "media/MediaClass.h"
 
 namespace telo::component {
 
@@ -57,6 +58,7 @@ VideoWriter::VideoWriter(CFlashOutputStream& stream, const MediaSet& media, cons
     : m_stream(stream), m_media(media), m_streams(streams) {}
 
 bool VideoWriter::WritesVp6() const noexcept { return IsVp6(m_streams.video.fourCC); }
+bool VideoWriter::WritesAvc() const noexcept { return m_streams.video.fourCC == kFourCCAVC1; }
 
 void VideoWriter::Start() {
   if (WritesVp6()) {
@@ -73,6 +75,16 @@ void VideoWriter::Start() {
   if (!m_media.videoCodec) ThrowError(ComponentError::VideoFormatUnsupported);
   ThrowIfFailed(m_media.videoCodec->put_Format(m_media.videoFormat.get()));
   ThrowIfFailed(m_media.videoCodec->StartEncoding());
+  if (!WritesAvc()) return;
+  // H.264 needs what only its encoder knows: the configuration record and the decode delay.
+  ComPtr<IEncoderInfo> encoder;
+  if (FAILED(m_media.videoCodec.QueryTo(encoder)) || !encoder) ThrowError(ComponentError::VideoFormatUnsupported);
+  double delay = 0.0;
+  ThrowIfFailed(encoder->get_DecodeDelay(&delay));
+  if (!(delay >= 0.0) || !std::isfinite(delay)) ThrowError(ComponentError::VideoFormatUnsupported);
+  m_shift = delay;
+  m_avc = std::make_unique<AvcTagWriter>(m_stream, delay);
+  m_avc->TakeConfiguration(*encoder.get());
 }
 
 void VideoWriter::Write(IMediaData& frame) {
@@ -136,15 +148,49 @@ ComPtr<IUnknown> VideoWriter::EncodeSlot(IMediaData& frame) {
     m_media.externalCodec->EncodeFrame(0, &frame, encoded.put());
     return encoded;
   }
+  if (WritesAvc()) return EncodeAvcSlot(frame);
   ThrowIfFailed(m_media.videoCodec->PushFrame(0, &frame));
   ThrowIfFailed(m_media.videoCodec->PopFrame(encoded.put()));
   return encoded;
+}
+
+// An H.264 encoder gives frames back out of order and some time later: each goes in
+// stamped with its slot's time (the host's frame, stamped for the call and put back), and
+// every frame the encoder hands out is written in the order it comes.
+ComPtr<IUnknown> VideoWriter::EncodeAvcSlot(IMediaData& frame) {
+  double hostTime = 0.0;
+  ThrowIfFailed(frame.get_TimeStamp(&hostTime));
+  ThrowIfFailed(frame.put_TimeStamp(m_currentTime));
+  const HRESULT pushed = m_media.videoCodec->PushFrame(0, &frame);
+  frame.put_TimeStamp(hostTime);
+  ThrowIfFailed(pushed);
+  if (!WritePending()) ThrowError(ComponentError::FileAccess);
+  return nullptr;
+}
+
+// Writes every frame the H.264 encoder has ready.
+bool VideoWriter::WritePending() {
+  for (;;) {
+    ComPtr<IUnknown> encoded;
+    if (m_media.videoCodec->PopFrame(encoded.put()) != S_OK || !encoded) return true;
+    if (!WriteEncoded(*encoded.get())) return false;
+  }
+}
+
+void VideoWriter::Finish() {
+  if (!m_avc) return;
+  ComPtr<ICompressedVideoFrame> end;
+  ThrowIfFailed(MediaClass(CLSID_CompressedVideoFrame).Create(end));
+  ThrowIfFailed(m_media.videoCodec->PushFrame(PushMode_EndOfStream, end.get()));
+  if (!WritePending() || !m_avc->Finish()) ThrowError(ComponentError::FileAccess);
+  m_avc.reset();
 }
 
 bool VideoWriter::WriteEncoded(IUnknown& encoded) {
   ComPtr<ICompressedVideoFrame> compressed;
   if (FAILED(encoded.QueryInterface(IID_ICompressedVideoFrame, compressed.put_void())) || !compressed)
     ThrowError(ComponentError::IndexOutOfRange);
+  if (m_avc) return m_avc->Write(*compressed.get());
   const CompressedBytes data = BytesOf(*compressed.get());
   if (!WritesVp6()) return WriteTag(data.bytes, data.size, data.keyFlag);
   const HeapBlock payload = Vp6Payload(data.bytes, data.size);

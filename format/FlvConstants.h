@@ -68,5 +68,7 @@ constexpr uint8_t Code(TagType t) noexcept { return static_cast<uint8_t>(t); }
 constexpr uint8_t Code(FrameType t) noexcept { return static_cast<uint8_t>(t); }
 constexpr uint8_t Code(VideoCodecId c) noexcept { return static_cast<uint8_t>(c); }
 constexpr uint8_t Code(SoundFormat f) noexcept { return static_cast<uint8_t>(f); }
+constexpr uint8_t Code(AvcPacketType t) noexcept { return static_cast<uint8_t>(t); }
+constexpr uint8_t Code(AacPacketType t) noexcept { return static_cast<uint8_t>(t); }
 
 }  // namespace telo::flv

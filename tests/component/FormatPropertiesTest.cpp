@@ -16,8 +16,9 @@ namespace {
 
 using FormatPropertiesTest = WritingFixture;
 
-constexpr LONG kH263Kind = 270;
-constexpr LONG kExternalKind = 0;
+constexpr LONG kH263Kind = CodecKind_H263;
+constexpr LONG kH264Kind = CodecKind_H264;
+constexpr LONG kExternalKind = CodecKind_External;
 
 struct OfferedVideo {
   LONG fourcc;
@@ -55,9 +56,11 @@ void PrintTo(const OfferedVideo& v, std::ostream* os) {
   *os << "{" << std::hex << v.fourcc << std::dec << ", kind " << v.codecKind << ", codec " << v.codecFormat << "}";
 }
 
-TEST_F(FormatPropertiesTest, WithoutVp6CodecsOnlyH263IsOffered) {
-  EXPECT_EQ(OfferedVideoFormats(file.get()), (std::vector<OfferedVideo>{{static_cast<LONG>(Fourcc("H263")), kH263Kind, false}}));
-  for (LONG index : {1, -1, 0x7FFFFFFF}) {
+TEST_F(FormatPropertiesTest, WithoutVp6CodecsH263AndH264AreOffered) {
+  EXPECT_EQ(OfferedVideoFormats(file.get()),
+            (std::vector<OfferedVideo>{{static_cast<LONG>(Fourcc("H263")), kH263Kind, false},
+                                       {static_cast<LONG>(Fourcc("AVC1")), kH264Kind, true}}));
+  for (LONG index : {2, -1, 0x7FFFFFFF}) {
     SCOPED_TRACE(index);
     IUnknown* object = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(file->get_availableVideoFormat(index, &object), E_INVALIDARG);
@@ -75,20 +78,21 @@ TEST_F(FormatPropertiesTest, InstalledVp6CodecsAreOfferedForTheExternalCodec) {
   EXPECT_EQ(OfferedVideoFormats(file.get()),
             (std::vector<OfferedVideo>{{static_cast<LONG>(Fourcc("H263")), kH263Kind, false},
                                        {static_cast<LONG>(Fourcc("VP61")), kExternalKind, true},
-                                       {static_cast<LONG>(Fourcc("VP62")), kExternalKind, true}}));
+                                       {static_cast<LONG>(Fourcc("VP62")), kExternalKind, true},
+                                       {static_cast<LONG>(Fourcc("AVC1")), kH264Kind, true}}));
   ComPtr<IUnknown> first, second;
   ASSERT_EQ(file->get_availableVideoFormat(1, first.put()), S_OK);
   ASSERT_EQ(file->get_availableVideoFormat(1, second.put()), S_OK);
   EXPECT_NE(first.get(), second.get());
 }
 
-// PCM, IMA ADPCM and MP3; the MP3 format with its encoder switches set in the order
+// PCM, IMA ADPCM, MP3 and AAC; the MP3 format with its encoder switches set in the order
 // Mp3Flag1, 3, 4, 5, 6, 2 (on, off, on, off, on, off).
-TEST_F(FormatPropertiesTest, ThreeAudioFormatsAreOfferedTheLastOneMp3) {
+TEST_F(FormatPropertiesTest, FourAudioFormatsAreOfferedMp3ThenAac) {
   LONG count = 0;
   ASSERT_EQ(file->get_availableAudioFormatsCount(&count), S_OK);
-  ASSERT_EQ(count, 3);
-  const LONG tags[] = {1, 17, 85};
+  ASSERT_EQ(count, 4);
+  const LONG tags[] = {1, 17, 85, 255};
   for (LONG i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
     ComPtr<IUnknown> object;
@@ -105,7 +109,7 @@ TEST_F(FormatPropertiesTest, ThreeAudioFormatsAreOfferedTheLastOneMp3) {
                                          VARIANT_TRUE}));
     }
   }
-  for (LONG index : {3, -1}) {
+  for (LONG index : {4, -1}) {
     IUnknown* object = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(file->get_availableAudioFormat(index, &object), E_INVALIDARG);
     EXPECT_EQ(object, nullptr);

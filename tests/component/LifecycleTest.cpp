@@ -84,16 +84,16 @@ std::vector<DWORD> OfferedFourCCs(IFLVFile3* file) {
   return fourccs;
 }
 
-TEST_F(LifecycleTest, OffersH263AndTheInstalledVp6Codecs) {
-  EXPECT_EQ(OfferedFourCCs(file.get()), std::vector<DWORD>{Fourcc("H263")});
+TEST_F(LifecycleTest, OffersH263TheInstalledVp6CodecsAndH264) {
+  EXPECT_EQ(OfferedFourCCs(file.get()), (std::vector<DWORD>{Fourcc("H263"), Fourcc("AVC1")}));
   CodecBehaviour vp61;
   vp61.fourcc = Fourcc("VP61");
   TestCodec codec(vp61);
   ASSERT_TRUE(codec.Install());
   const ComPtr<IFLVFile3> withCodec = CreateFile3();
-  EXPECT_EQ(OfferedFourCCs(withCodec.get()), (std::vector<DWORD>{Fourcc("H263"), Fourcc("VP61")}));
+  EXPECT_EQ(OfferedFourCCs(withCodec.get()), (std::vector<DWORD>{Fourcc("H263"), Fourcc("VP61"), Fourcc("AVC1")}));
   // The list is made with the object: the one made before keeps its own.
-  EXPECT_EQ(OfferedFourCCs(file.get()), std::vector<DWORD>{Fourcc("H263")});
+  EXPECT_EQ(OfferedFourCCs(file.get()), (std::vector<DWORD>{Fourcc("H263"), Fourcc("AVC1")}));
 }
 
 }  // namespace

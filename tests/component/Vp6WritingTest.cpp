@@ -25,7 +25,7 @@ TEST_F(Vp6WritingTest, Vp6FramesGoThroughTheInstalledCompressor) {
   file = CreateFile3();
   LONG offered = 0;
   ASSERT_EQ(file->get_availableVideoFormatsCount(&offered), S_OK);
-  ASSERT_EQ(offered, 2);
+  ASSERT_EQ(offered, 3);  // H263, VP62, AVC1
   ChooseVideo(25.0, 1);
   ASSERT_EQ(Create(), S_OK);
   for (int k = 0; k < 3; ++k) ASSERT_EQ(WriteVideoAt(k * 40.0, 40), S_OK);

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoVp6Codec",
                  {"encode", ToolFixture("clip.y4m"), "-o", "%/vp6.flv", "--fourcc", "VP62"},
                  2,
-                 {"does not offer VP62 video here (offered: H263;"}},
+                 {"does not offer VP62 video here (offered: H263, AVC1;"}},
         ExitCase{"MissingInput", {"encode", "%/none.y4m", "-o", "%/x.flv"}, 3, {"%/none.y4m: cannot read it"}}),
     [](const ::testing::TestParamInfo<ExitCase>& c) { return std::string(c.param.name); });
 

@@ -1,0 +1,27 @@
+// AAC frames in ADTS framing, as an encoder may hand them out: each frame with its own
+// header, which gives the frame's length and the stream's profile, rate and channels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace telo::flv {
+
+struct AdtsFrame {
+  const uint8_t* data = nullptr;  // the raw frame, without its ADTS header
+  size_t size = 0;
+};
+
+struct AdtsStream {
+  std::vector<AdtsFrame> frames;
+  // The AudioSpecificConfig the first header describes (object type, rate index and
+  // channels in two bytes); empty without a frame.
+  std::vector<uint8_t> configuration;
+};
+
+// The frames of `size` bytes of ADTS; false when a header is broken or a frame runs past
+// the end (the frames before it are kept).
+bool SplitAdts(const uint8_t* bytes, size_t size, AdtsStream& stream);
+
+}  // namespace telo::flv
