@@ -15,7 +15,8 @@ class CFlashInputStream : public CFlashStream {
 
   // A file, through the wide API.
   bool OpenRead(const OLECHAR* path);
-  // Any source; the stream owns it until closed. False, closed, for none.
+  // Any source; the stream owns it until closed. Without one the
+  // open fails and the stream stays closed.
   bool Open(std::unique_ptr<ByteSource> source);
 
   // One raw read: fails on a closed stream (count untouched) or a failing source read;

@@ -16,7 +16,8 @@ class CFlashOutputStream : public CFlashStream {
 
   // A file created or truncated, through the wide API.
   bool OpenWrite(const OLECHAR* path);
-  // Any sink; the stream owns it until closed. False, closed, for none.
+  // Any sink; the stream owns it until closed. Without one the
+  // open fails and the stream stays closed.
   bool Open(std::unique_ptr<ByteSink> sink);
 
   // One raw write; Position and Length grow by count whether or not it succeeded.

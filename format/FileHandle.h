@@ -9,8 +9,9 @@
 
 class FileHandle {
  public:
-  // The path goes to the wide API whole: any name a host can pass opens. Shared for
-  // reading and writing, with the sequential-scan hint; invalid when the open failed.
+  // The path goes to the wide API whole, so any name a host can pass opens. Others may
+  // read and write the file meanwhile; the sequential-scan hint is given. Invalid when the
+  // open failed.
   FileHandle(const OLECHAR* path, DWORD access, DWORD disposition);
 
   bool valid() const { return m_file.valid(); }

@@ -266,39 +266,27 @@ TEST(StreamWrite, LengthCountsEveryWriteAlsoOverwrites) {
 // A sink that fills up: each composed write reports its last write, the double's second
 // half is not tried once the first fails, and Position and Length grow as if all went well.
 TEST(StreamWrite, FailedWritesReportTheLastCallAndStillAdvance) {
-  struct Case {
+  using Write = bool (*)(CFlashOutputStream&);
+  const Write ui24 = [](CFlashOutputStream& o) { return o.WriteField(int32_t{66051}, FLV_UI24, 0); };
+  const Write ui32 = [](CFlashOutputStream& o) { return o.WriteField(uint32_t{0x01020304}, FLV_UI32, 0); };
+  const Write real = [](CFlashOutputStream& o) { return o.WriteField(100.0, FLV_DOUBLE, 1); };
+  const struct {
     const char* what;
     size_t room;
-    bool (*write)(CFlashOutputStream&);
+    Write write;
     bool ok;
     int64_t length;
     std::vector<uint8_t> stored;
   } cases[] = {
-      {"UI24, room for its first byte", 1, [](CFlashOutputStream& o) { return o.WriteField(int32_t{66051}, FLV_UI24, 0); },
-       false, 3, Bytes({0x01})},
-      {"UI24, room for all but the last", 2, [](CFlashOutputStream& o) { return o.WriteField(int32_t{66051}, FLV_UI24, 0); },
-       false, 3, Bytes({0x01, 0x02})},
-      {"UI32, room for the first half", 2,
-       [](CFlashOutputStream& o) { return o.WriteField(uint32_t{0x01020304}, FLV_UI32, 0); }, false, 4,
-       Bytes({0x01, 0x02})},
-      {"UI32, first half short, second lands past the end", 1,
-       [](CFlashOutputStream& o) { return o.WriteField(uint32_t{0x01020304}, FLV_UI32, 0); }, false, 4, Bytes({0x01})},
-      {"double, first half short", 3, [](CFlashOutputStream& o) { return o.WriteField(100.0, FLV_DOUBLE, 1); }, false,
-       4, Bytes({0x40, 0x59, 0})},
-      {"double, second half short", 6, [](CFlashOutputStream& o) { return o.WriteField(100.0, FLV_DOUBLE, 1); }, false,
-       8, Bytes({0x40, 0x59, 0, 0, 0, 0})},
-      {"block larger than the room", 5,
-       [](CFlashOutputStream& o) {
-         const uint8_t block[7] = {1, 2, 3, 4, 5, 6, 7};
-         DWORD written = 0;
-         const bool ok = o.WriteBlock(block, 7, written);
-         return ok || written != 7;  // counts what was asked whatever the outcome
-       },
-       false, 7, Bytes({1, 2, 3, 4, 5})},
-      {"enough room", 8, [](CFlashOutputStream& o) { return o.WriteField(100.0, FLV_DOUBLE, 1); }, true, 8,
-       Bytes({0x40, 0x59, 0, 0, 0, 0, 0, 0})},
+      {"UI24, room for its first byte", 1, ui24, false, 3, Bytes({0x01})},
+      {"UI24, room for all but the last", 2, ui24, false, 3, Bytes({0x01, 0x02})},
+      {"UI32, room for the first half", 2, ui32, false, 4, Bytes({0x01, 0x02})},
+      {"UI32, first half short, second past the end", 1, ui32, false, 4, Bytes({0x01})},
+      {"double, first half short", 3, real, false, 4, Bytes({0x40, 0x59, 0})},
+      {"double, second half short", 6, real, false, 8, Bytes({0x40, 0x59, 0, 0, 0, 0})},
+      {"double, enough room", 8, real, true, 8, Bytes({0x40, 0x59, 0, 0, 0, 0, 0, 0})},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> stored;
     CFlashOutputStream out(std::make_unique<FullDiskSink>(stored, c.room));
@@ -307,6 +295,16 @@ TEST(StreamWrite, FailedWritesReportTheLastCallAndStillAdvance) {
     EXPECT_EQ(out.Position, c.length);
     EXPECT_EQ(stored, c.stored);
   }
+
+  // A block counts as written whole whatever the outcome.
+  std::vector<uint8_t> stored;
+  CFlashOutputStream out(std::make_unique<FullDiskSink>(stored, 5));
+  const uint8_t block[7] = {1, 2, 3, 4, 5, 6, 7};
+  DWORD written = 0;
+  EXPECT_FALSE(out.WriteBlock(block, 7, written));
+  EXPECT_EQ(written, 7u);
+  EXPECT_EQ(out.Length, 7);
+  EXPECT_EQ(stored, Bytes({1, 2, 3, 4, 5}));
 }
 
 TEST(StreamState, ClosedOrFailedStreamsRefuseEverything) {
