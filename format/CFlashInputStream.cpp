@@ -2,54 +2,62 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "format/FileSource.h"
 
 CFlashInputStream::CFlashInputStream() = default;
 CFlashInputStream::~CFlashInputStream() { Close(); }
 
-bool CFlashInputStream::OpenRead(const OLECHAR* path) {
+bool CFlashInputStream::OpenRead(const OLECHAR* path) { return Open(FileSource::Open(path)); }
+
+bool CFlashInputStream::Open(std::unique_ptr<ByteSource> source) {
+  Close();
+  if (!source) return false;
   if (!m_window) m_window = std::make_unique<uint8_t[]>(kWindow);
+  m_source = std::move(source);
   m_windowStart = 0;
   m_windowFill = 0;
-  return Open(path, GENERIC_READ, OPEN_EXISTING, 1);
+  int64_t size = 0;
+  Length = m_source->GetSize(size) ? size : 0;
+  Position = 0;
+  Mode = 1;
+  return true;
 }
 
 void CFlashInputStream::OnClose() {
+  m_source.reset();
   m_windowStart = 0;
   m_windowFill = 0;
 }
 
-bool CFlashInputStream::MoveTo(int64_t target) {
-  if (target >= m_windowStart && target - m_windowStart <= static_cast<int64_t>(m_windowFill)) return true;
-  m_windowStart = target;
-  m_windowFill = 0;
-  return CFlashStream::MoveTo(target);
+DWORD CFlashInputStream::CopyFromWindow(uint8_t* out, DWORD count) {
+  const int64_t at = Position - m_windowStart;
+  if (at < 0 || at >= static_cast<int64_t>(m_windowFill)) return 0;
+  const DWORD n = static_cast<DWORD>(std::min<int64_t>(m_windowFill - at, count));
+  std::memcpy(out, m_window.get() + at, n);
+  Position += n;
+  return n;
 }
 
 // Copies from the window, refilling it (or reading straight into out for large
-// requests) until count bytes are obtained or the file ends. End of file is never
+// requests) until count bytes are obtained or the source ends. The end is never
 // remembered, so a file that grows while open is read on.
 bool CFlashInputStream::Fill(uint8_t* out, DWORD count, DWORD& obtained) {
   obtained = 0;
   while (obtained < count) {
-    const int64_t inWindow = m_windowStart + m_windowFill - Position;
-    if (inWindow > 0) {
-      const DWORD n = static_cast<DWORD>(std::min<int64_t>(inWindow, count - obtained));
-      std::memcpy(out + obtained, m_window.get() + (Position - m_windowStart), n);
-      obtained += n;
-      Position += n;
-      continue;
-    }
+    const DWORD copied = CopyFromWindow(out + obtained, count - obtained);
+    obtained += copied;
+    if (copied > 0) continue;
     const DWORD wanted = count - obtained;
     DWORD got = 0;
     if (wanted >= kWindow) {
-      const BOOL ok = ReadFile(File(), out + obtained, wanted, &got, nullptr);
+      const bool ok = m_source->ReadAt(Position, out + obtained, wanted, got);
       obtained += got;
       Position += got;
-      m_windowStart = Position;
-      m_windowFill = 0;
       return ok || obtained > 0;
     }
-    const BOOL ok = ReadFile(File(), m_window.get(), kWindow, &got, nullptr);
+    const bool ok = m_source->ReadAt(Position, m_window.get(), kWindow, got);
     m_windowStart = Position;
     m_windowFill = got;
     if (!ok) return obtained > 0;

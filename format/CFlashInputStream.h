@@ -2,19 +2,25 @@
 
 #include <memory>
 
+#include "format/ByteSource.h"
 #include "format/CFlashStream.h"
 
-// Reads through a read-ahead window so that walking a file costs a few system calls
-// per megabyte; every value, position and end-of-file behaviour is that of a direct read.
+// Reads a byte source through a read-ahead window so that walking a file costs a few
+// system calls per megabyte; every value, position and end-of-file behaviour is that of a
+// direct read.
 class CFlashInputStream : public CFlashStream {
  public:
   CFlashInputStream();
   ~CFlashInputStream() override;
 
+  // A file, through the wide API.
   bool OpenRead(const OLECHAR* path);
+  // Any source; the stream owns it until closed. Without one the
+  // open fails and the stream stays closed.
+  bool Open(std::unique_ptr<ByteSource> source);
 
-  // One raw read: fails on a closed stream (count untouched) or a failing file read;
-  // at end of file it succeeds with 0 bytes obtained.
+  // One raw read: fails on a closed stream (count untouched) or a failing source read;
+  // at the end it succeeds with 0 bytes obtained.
   bool ReadBytes(void* buffer, DWORD count, DWORD& bytesObtained);
 
   bool ReadField(uint8_t& value, int code, int flag);
@@ -26,7 +32,6 @@ class CFlashInputStream : public CFlashStream {
   bool ReadString(telo::OleString& text, uint32_t count);
 
  protected:
-  bool MoveTo(int64_t target) override;
   void OnClose() override;
 
  private:
@@ -36,9 +41,12 @@ class CFlashInputStream : public CFlashStream {
   bool ReadUnsigned(uint32_t& value, int code, int flag);
   // false, touching nothing, when the field does not lie whole in the window.
   bool ReadFromWindow(uint32_t& value, int width, int flag);
+  // Bytes at Position that the window holds, copied out (at most count).
+  DWORD CopyFromWindow(uint8_t* out, DWORD count);
   bool Fill(uint8_t* out, DWORD count, DWORD& obtained);
 
+  std::unique_ptr<ByteSource> m_source;
   std::unique_ptr<uint8_t[]> m_window;
-  int64_t m_windowStart = 0;  // file offset of m_window[0]
-  DWORD m_windowFill = 0;     // valid bytes; the file pointer stands at start + fill
+  int64_t m_windowStart = 0;  // source offset of m_window[0]
+  DWORD m_windowFill = 0;     // valid bytes
 };

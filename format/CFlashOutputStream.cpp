@@ -1,19 +1,33 @@
 #include "format/CFlashOutputStream.h"
 
 #include <cstring>
+#include <utility>
+
+#include "format/FileSink.h"
 
 CFlashOutputStream::CFlashOutputStream(const OLECHAR* path) { OpenWrite(path); }
+CFlashOutputStream::CFlashOutputStream(std::unique_ptr<ByteSink> sink) { Open(std::move(sink)); }
+CFlashOutputStream::~CFlashOutputStream() { Close(); }
 
-bool CFlashOutputStream::OpenWrite(const OLECHAR* path) { return Open(path, GENERIC_WRITE, CREATE_ALWAYS, 2); }
+bool CFlashOutputStream::OpenWrite(const OLECHAR* path) { return Open(FileSink::Create(path)); }
+
+bool CFlashOutputStream::Open(std::unique_ptr<ByteSink> sink) {
+  Close();
+  if (!sink) return false;
+  m_sink = std::move(sink);
+  Length = 0;
+  Position = 0;
+  Mode = 2;
+  return true;
+}
 
 bool CFlashOutputStream::WriteBytes(const void* buffer, DWORD count) {
   if (Mode == 0) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(File(), buffer, count, &written, nullptr);
+  const bool ok = m_sink->WriteAt(Position, buffer, count);
   // Both grow by the size asked for: Length counts every write, also overwrites.
   Position += count;
   Length += count;
-  return ok != FALSE;
+  return ok;
 }
 
 bool CFlashOutputStream::WriteBlock(const void* buffer, DWORD count, DWORD& bytesWritten) {

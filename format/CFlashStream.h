@@ -1,9 +1,8 @@
-// Big-endian field access to FLV files, one field at a time.
+// Big-endian field access to FLV files, one field at a time, over a byte source or sink.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/Resources.h"
 #include "platform/Text.h"
 #include "platform/win.h"
 
@@ -37,12 +36,6 @@ class CFlashStream {
   int16_t Mode = 0;      // 0 closed, 1 reading, 2 writing
 
  protected:
-  bool Open(const OLECHAR* path, DWORD access, DWORD disposition, int16_t mode);
-  // Moves the file's own pointer; the input stream may satisfy a seek from its buffer.
-  virtual bool MoveTo(int64_t target);
+  // Drops the source or sink; called by Close on an open stream.
   virtual void OnClose() {}
-  HANDLE File() const { return m_file.get(); }
-
- private:
-  telo::UniqueHandle m_file;
 };

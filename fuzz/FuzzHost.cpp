@@ -14,8 +14,12 @@ void Fail(const char* what, long code) {
 RegisteredModule::RegisteredModule(const char* path) : m_module(LoadLibraryA(path)) {
   if (!m_module) Fail(path);
   using Entry = HRESULT(WINAPI*)();
-  const auto registerServer = reinterpret_cast<Entry>(GetProcAddress(m_module, "DllRegisterServer"));
-  m_canUnloadNow = reinterpret_cast<Entry>(GetProcAddress(m_module, "DllCanUnloadNow"));
+  // Through void*: GCC will not cast FARPROC to another function type directly.
+  const auto entry = [&](const char* name) {
+    return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
+  };
+  const Entry registerServer = entry("DllRegisterServer");
+  m_canUnloadNow = entry("DllCanUnloadNow");
   if (!registerServer || !m_canUnloadNow) Fail("module entry points missing");
   const HRESULT hr = registerServer();
   if (hr != S_OK) Fail("DllRegisterServer", hr);

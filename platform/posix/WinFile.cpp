@@ -1,6 +1,7 @@
 #include "WinFile.h"
 
 #include "KernelObject.h"
+#include "Utf.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -75,6 +76,16 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD /*shareMode*/, LP
   }
   t_lastError = ERROR_SUCCESS;
   return new FileObject(fd);
+}
+
+HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                          DWORD disposition, DWORD flags, HANDLE templateFile) {
+  if (fileName == nullptr) {
+    t_lastError = ERROR_INVALID_PARAMETER;
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string name = telo::posix::Narrow(fileName);
+  return CreateFileA(name.c_str(), access, shareMode, security, disposition, flags, templateFile);
 }
 
 // Like ReadFile on a disk file: everything asked for, short only at end of file.
@@ -166,6 +177,11 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   if (!fileName) return Fail(ERROR_INVALID_PARAMETER);
   if (::unlink(fileName) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
+}
+
+BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
+  if (!fileName) return Fail(ERROR_INVALID_PARAMETER);
+  return DeleteFileA(telo::posix::Narrow(fileName).c_str());
 }
 
 BOOL WINAPI CloseHandle(HANDLE object) {

@@ -11,10 +11,9 @@
 #include "format/CFLV_VideoData.h"
 #include "format/CFlashInputStream.h"
 #include "format/CFlashOutputStream.h"
-#include "support/TempFile.h"
+#include "support/MemoryStreams.h"
 
 using telo::OleString;
-using telo::test::TempFile;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -38,28 +37,18 @@ Bytes TagHeader(uint8_t type, uint32_t dataSize, uint32_t timestamp) {
           0, 0, 0};
 }
 
-struct Opened {
-  explicit Opened(const Bytes& bytes, const std::string& name = "in.flv") : file(name) {
-    file.Write(bytes);
-    EXPECT_TRUE(in.OpenRead(file.WidePath().c_str()));
-  }
-  TempFile file;
-  CFlashInputStream in;
-};
+using Opened = telo::test::MemoryInput;
 
 struct Written {
   bool ok = false;
   Bytes bytes;
 };
 
-Written WriteToFile(CFlashObject& object) {
-  TempFile file("out.flv");
-  CFlashOutputStream out;
-  EXPECT_TRUE(out.OpenWrite(file.WidePath().c_str()));
+Written WriteToMemory(CFlashObject& object) {
+  telo::test::MemoryOutput sink;
   Written w;
-  w.ok = object.Write(out);
-  out.Close();
-  w.bytes = file.Read();
+  w.ok = object.Write(sink.out);
+  w.bytes = sink.bytes;
   return w;
 }
 
@@ -133,7 +122,7 @@ TEST(FlvHeader, WriteRecomputesFlagsFromTracks) {
     header.Flags = 0xFF;  // stale: Write must not trust it
     header.HasAudio = c.hasAudio;
     header.HasVideo = c.hasVideo;
-    const Written w = WriteToFile(header);
+    const Written w = WriteToMemory(header);
     EXPECT_TRUE(w.ok);
     EXPECT_EQ(w.bytes, Bytes({0x46, 0x4C, 0x56, 0x01, c.flags, 0, 0, 0, 0x09})) << c.hasAudio << "/" << c.hasVideo;
     EXPECT_EQ(header.Flags, c.flags);
@@ -217,7 +206,7 @@ TEST(FlvTag, WriteProducesHeaderBodyAndSizeFromABorrowedPayload) {
       CFLV_TemplateData tag;
       tag.Timestamp = c.timestamp;
       tag.SetBody(std::move(body), 18);
-      const Written w = WriteToFile(tag);
+      const Written w = WriteToMemory(tag);
       EXPECT_TRUE(w.ok);
       EXPECT_EQ(w.bytes, c.head + frame);
       EXPECT_EQ(tag.GetSize(nullptr), static_cast<int32_t>(w.bytes.size()));
@@ -244,7 +233,7 @@ TEST(FlvTag, WriteRefusesWhatTheTagHeaderCannotDescribe) {
       video->AttachPayload(c.payload, c.length);
       tag.SetBody(std::move(video), 9);
     }
-    const Written w = WriteToFile(tag);
+    const Written w = WriteToMemory(tag);
     EXPECT_FALSE(w.ok);
     EXPECT_TRUE(w.bytes.empty());
   }
@@ -315,7 +304,7 @@ TEST(FlvAudio, HeaderByteFieldsBothWays) {
     written.SoundRate = c.rate;
     written.SoundSize = c.size;
     written.SoundType = c.type;
-    EXPECT_EQ(WriteToFile(written).bytes, Bytes{c.byte});
+    EXPECT_EQ(WriteToMemory(written).bytes, Bytes{c.byte});
   }
 }
 
@@ -359,7 +348,7 @@ TEST(FlvVideo, WriteComposesTheHeaderByte) {
     CFLV_VideoData video;
     video.FrameType = c.frameType;
     video.CodecId = c.codecId;
-    EXPECT_EQ(WriteToFile(video).bytes, Bytes{c.byte}) << c.frameType << "/" << c.codecId;
+    EXPECT_EQ(WriteToMemory(video).bytes, Bytes{c.byte}) << c.frameType << "/" << c.codecId;
   }
 }
 
@@ -442,9 +431,9 @@ TEST(FlvClone, ClonesAreDeepAndIndependent) {
          h->DataOffset = 0x1234;
          return h;
        }},
-      {"tag with a payload read from a file",
+      {"tag with a payload it read",
        [](Bytes&) {
-         Opened f(TagHeader(9, 4, 0x02000010) + Bytes{0x24, 7, 8, 9}, "clone.flv");
+         Opened f(TagHeader(9, 4, 0x02000010) + Bytes{0x24, 7, 8, 9});
          auto tag = std::make_unique<CFLV_TemplateData>();
          EXPECT_TRUE(tag->Read(f.in));
          return tag;
@@ -471,7 +460,7 @@ TEST(FlvClone, ClonesAreDeepAndIndependent) {
     SCOPED_TRACE(c.what);
     Bytes frame = Pattern(40, 0x30);
     std::unique_ptr<CFlashObject> original = c.make(frame);
-    const Written before = WriteToFile(*original);
+    const Written before = WriteToMemory(*original);
     std::unique_ptr<CFlashObject> clone = original->Clone();
     EXPECT_EQ(NameOf(*clone), NameOf(*original));
 
@@ -482,7 +471,7 @@ TEST(FlvClone, ClonesAreDeepAndIndependent) {
     }
     std::fill(frame.begin(), frame.end(), 0);
     original.reset();
-    const Written after = WriteToFile(*clone);
+    const Written after = WriteToMemory(*clone);
     EXPECT_EQ(after.ok, before.ok);
     EXPECT_EQ(after.bytes, before.bytes);
   }

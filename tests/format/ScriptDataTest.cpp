@@ -10,11 +10,13 @@
 #include "format/CFlashInputStream.h"
 #include "format/CFlashOutputStream.h"
 #include "format/ScriptDataValue.h"
-#include "support/TempFile.h"
+#include "support/MemoryStreams.h"
+#include "support/TempFile.h"  // Wide
 
 using telo::OleString;
 using telo::UniqueVariant;
-using telo::test::TempFile;
+using telo::test::MemoryInput;
+using telo::test::MemoryOutput;
 using telo::test::Wide;
 using Bytes = std::vector<uint8_t>;
 using Items = std::vector<std::string>;
@@ -100,10 +102,8 @@ struct ReadResult {
 
 // The body as a tag declares it, followed in the file by `after` (bytes of the next tag).
 ReadResult ReadBody(const Bytes& body, int32_t declared, const Bytes& after = {}) {
-  TempFile file("body.bin");
-  file.Write(Cat({body, after}));
-  CFlashInputStream in;
-  EXPECT_TRUE(in.OpenRead(file.WidePath().c_str()));
+  MemoryInput source(Cat({body, after}));
+  CFlashInputStream& in = source.in;
   CFLV_ScriptData data;
   data.DeclaredSize = declared;
   ReadResult r;
@@ -116,13 +116,10 @@ ReadResult ReadBody(const Bytes& body, int32_t declared, const Bytes& after = {}
 
 ReadResult ReadBody(const Bytes& body) { return ReadBody(body, int32_t(body.size())); }
 
-Bytes WriteToFile(const std::function<void(CFlashOutputStream&)>& write) {
-  TempFile file("out.bin");
-  {
-    CFlashOutputStream out(file.WidePath().c_str());
-    write(out);
-  }
-  return file.Read();
+Bytes WriteToMemory(const std::function<void(CFlashOutputStream&)>& write) {
+  MemoryOutput sink;
+  write(sink.out);
+  return sink.bytes;
 }
 
 VARIANT Variant(VARTYPE vt) {
@@ -314,7 +311,7 @@ TEST(ScriptDataWrite, BytesSizeAndReadBack) {
     data.SetName(Wide("onMetaData"));
     for (const Item& item : c.items) data.AddItem(Wide(item.name), item.value, -1);
     ASSERT_EQ(data.GetItemCount(), int(c.items.size())) << c.what;
-    const Bytes written = WriteToFile([&](CFlashOutputStream& out) { EXPECT_TRUE(data.Write(out)) << c.what; });
+    const Bytes written = WriteToMemory([&](CFlashOutputStream& out) { EXPECT_TRUE(data.Write(out)) << c.what; });
     EXPECT_EQ(written, c.bytes) << c.what;
     EXPECT_EQ(data.GetSize(nullptr), int32_t(written.size())) << c.what;
     const ReadResult r = ReadBody(written);
@@ -381,18 +378,16 @@ TEST(ScriptDataValueTree, SizeWriteAndReadAgree) {
   root.AddMember(named("u", scalar(AMF_UNDEFINED)));
   root.AddMember(named("x", scalar(AMF_OBJECT_END)));
 
-  const Bytes written = WriteToFile([&](CFlashOutputStream& out) { EXPECT_TRUE(root.Write(out)); });
+  const Bytes written = WriteToMemory([&](CFlashOutputStream& out) { EXPECT_TRUE(root.Write(out)); });
   EXPECT_EQ(root.GetSize(), int64_t(written.size()));
 
-  TempFile file("tree.bin");
-  file.Write(Cat({written, Num(99)}));  // the reader must stop before the next value
-  CFlashInputStream in;
-  ASSERT_TRUE(in.OpenRead(file.WidePath().c_str()));
+  MemoryInput source(Cat({written, Num(99)}));  // the reader must stop before the next value
+  CFlashInputStream& in = source.in;
   ScriptDataReader reader(in, in.Length);
   ScriptDataValue again;
   ASSERT_TRUE(again.Read(reader));
   EXPECT_EQ(in.Position, int64_t(written.size()));
-  const Bytes rewritten = WriteToFile([&](CFlashOutputStream& out) { EXPECT_TRUE(again.Write(out)); });
+  const Bytes rewritten = WriteToMemory([&](CFlashOutputStream& out) { EXPECT_TRUE(again.Write(out)); });
   EXPECT_EQ(rewritten, written);
 }
 
@@ -450,10 +445,8 @@ TEST(ScriptDataItems, CloneIsIndependentAndReadReplacesItems) {
   EXPECT_EQ(Narrow(OleString(clone->GetName().get())), "Script Data");
 
   const Bytes body = Meta(Ecma(1, Entry("new", Bool(1))));
-  TempFile file("replace.bin");
-  file.Write(body);
-  CFlashInputStream in;
-  ASSERT_TRUE(in.OpenRead(file.WidePath().c_str()));
+  MemoryInput source(body);
+  CFlashInputStream& in = source.in;
   copy->DeclaredSize = int32_t(body.size());
   ASSERT_TRUE(copy->Read(in));
   EXPECT_EQ(Describe(*copy), Items{"new=BOOL:-1"});

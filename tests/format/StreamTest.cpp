@@ -1,20 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "format/CFlashInputStream.h"
 #include "format/CFlashOutputStream.h"
+#include "support/MemoryStreams.h"
 #include "support/TempFile.h"
 
 using telo::OleString;
+using telo::test::FullDiskSink;
+using telo::test::MemoryInput;
+using telo::test::MemoryOutput;
 using telo::test::TempFile;
 
 namespace {
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> list) { return std::vector<uint8_t>(list.begin(), list.end()); }
 
-struct Opened {
-  explicit Opened(const std::vector<uint8_t>& bytes) : file("in.bin") {
+using Opened = MemoryInput;
+
+// The same bytes in a file, read through the file source: its own positioning under the window.
+struct OpenedFile {
+  explicit OpenedFile(const std::vector<uint8_t>& bytes) : file("in.bin") {
     file.Write(bytes);
     EXPECT_TRUE(in.OpenRead(file.WidePath().c_str()));
   }
@@ -109,27 +117,24 @@ TEST(StreamSeek, ClampsAndSkips) {
   EXPECT_EQ(f.in.Position, 100);
 }
 
-// The read-ahead window must be invisible: any mix of seeks and reads yields the file's bytes.
-TEST(StreamRead, RandomSeeksAndReadsMatchTheFile) {
-  std::mt19937 rng(1234);
-  std::vector<uint8_t> data(300000);
-  for (auto& b : data) b = static_cast<uint8_t>(rng());
-  Opened f(data);
+namespace {
+
+void ReadRandomly(CFlashInputStream& in, const std::vector<uint8_t>& data, std::mt19937& rng) {
   for (int i = 0; i < 3000; ++i) {
     const int64_t at = static_cast<int64_t>(rng() % (data.size() + 10));
-    f.in.Seek(at);
-    const int64_t pos = f.in.Position;
+    in.Seek(at);
+    const int64_t pos = in.Position;
     ASSERT_EQ(pos, std::min<int64_t>(at, static_cast<int64_t>(data.size())));
     if (rng() % 4 == 0) {
       std::vector<uint8_t> buf(rng() % 150000);
       DWORD got = 0;
-      ASSERT_TRUE(f.in.ReadBytes(buf.data(), static_cast<DWORD>(buf.size()), got));
+      ASSERT_TRUE(in.ReadBytes(buf.data(), static_cast<DWORD>(buf.size()), got));
       ASSERT_EQ(got, std::min<int64_t>(buf.size(), static_cast<int64_t>(data.size()) - pos));
       ASSERT_TRUE(std::equal(buf.begin(), buf.begin() + got, data.begin() + pos));
-      ASSERT_EQ(f.in.Position, pos + got);
+      ASSERT_EQ(in.Position, pos + got);
     } else {
       uint32_t v = 0;
-      const bool ok = f.in.ReadField(v, FLV_UI24, 0);
+      const bool ok = in.ReadField(v, FLV_UI24, 0);
       ASSERT_EQ(ok, pos < static_cast<int64_t>(data.size()));
       uint32_t expected = 0;
       for (int k = 0; k < 3; ++k)
@@ -137,8 +142,28 @@ TEST(StreamRead, RandomSeeksAndReadsMatchTheFile) {
       if (ok) {
         ASSERT_EQ(v, expected) << "at " << pos;
       }
-      ASSERT_EQ(f.in.Position, std::min<int64_t>(pos + 3, static_cast<int64_t>(data.size())));
+      ASSERT_EQ(in.Position, std::min<int64_t>(pos + 3, static_cast<int64_t>(data.size())));
     }
+  }
+}
+
+}  // namespace
+
+// The read-ahead window must be invisible: any mix of seeks and reads yields the source's
+// bytes, from memory and from a file alike.
+TEST(StreamRead, RandomSeeksAndReadsMatchTheBytes) {
+  std::mt19937 rng(1234);
+  std::vector<uint8_t> data(300000);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  {
+    SCOPED_TRACE("memory");
+    Opened f(data);
+    ReadRandomly(f.in, data, rng);
+  }
+  {
+    SCOPED_TRACE("file");
+    OpenedFile f(data);
+    ReadRandomly(f.in, data, rng);
   }
 }
 
@@ -187,53 +212,106 @@ TEST(StreamRead, FileThatGrowsWhileOpenIsReadOn) {
 }
 
 TEST(StreamWrite, FieldsAreBigEndian) {
-  TempFile file("out.bin");
-  {
-    CFlashOutputStream out(file.WidePath().c_str());
-    ASSERT_TRUE(out.IsOpen());
-    EXPECT_TRUE(out.WriteField(int32_t{66051}, FLV_UI24, 0));
-    EXPECT_TRUE(out.WriteField(int32_t{66051}, FLV_UI24, 1));  // the 24-bit write ignores the flag
-    EXPECT_TRUE(out.WriteField(100.0, FLV_DOUBLE, 1));
-    EXPECT_TRUE(out.WriteField(uint32_t{0x01020304}, FLV_UI32, 0));
-    EXPECT_TRUE(out.WriteField(uint32_t{0x01020304}, FLV_UI32, 1));
-    EXPECT_TRUE(out.WriteField(int32_t{0x0102}, FLV_UI16, 1));
-    EXPECT_TRUE(out.WriteField(uint8_t{0xAB}, FLV_UI8, 0));
-    EXPECT_TRUE(out.WriteField(-1.9, FLV_UI8, 0));              // truncated toward zero: -1
-    EXPECT_TRUE(out.WriteField(uint32_t{0xFFFFFFFF}, FLV_DOUBLE, 1));  // unsigned: 4294967295.0
-    EXPECT_TRUE(out.WriteField(int32_t{-1}, FLV_DOUBLE, 1));
-    EXPECT_TRUE(out.WriteField(int32_t{5}, 9, 0));               // outside the table: nothing
-    EXPECT_TRUE(out.WriteText("ab"));
-    EXPECT_TRUE(out.WriteWideText(OLESTR("cd")));
-    EXPECT_EQ(out.Length, 3 + 3 + 8 + 4 + 4 + 2 + 1 + 1 + 8 + 8 + 2 + 2);
-  }
+  MemoryOutput sink;
+  CFlashOutputStream& out = sink.out;
+  ASSERT_TRUE(out.IsOpen());
+  EXPECT_TRUE(out.WriteField(int32_t{66051}, FLV_UI24, 0));
+  EXPECT_TRUE(out.WriteField(int32_t{66051}, FLV_UI24, 1));  // the 24-bit write ignores the flag
+  EXPECT_TRUE(out.WriteField(100.0, FLV_DOUBLE, 1));
+  EXPECT_TRUE(out.WriteField(uint32_t{0x01020304}, FLV_UI32, 0));
+  EXPECT_TRUE(out.WriteField(uint32_t{0x01020304}, FLV_UI32, 1));
+  EXPECT_TRUE(out.WriteField(int32_t{0x0102}, FLV_UI16, 1));
+  EXPECT_TRUE(out.WriteField(uint8_t{0xAB}, FLV_UI8, 0));
+  EXPECT_TRUE(out.WriteField(-1.9, FLV_UI8, 0));              // truncated toward zero: -1
+  EXPECT_TRUE(out.WriteField(uint32_t{0xFFFFFFFF}, FLV_DOUBLE, 1));  // unsigned: 4294967295.0
+  EXPECT_TRUE(out.WriteField(int32_t{-1}, FLV_DOUBLE, 1));
+  EXPECT_TRUE(out.WriteField(int32_t{5}, 9, 0));               // outside the table: nothing
+  EXPECT_TRUE(out.WriteText("ab"));
+  EXPECT_TRUE(out.WriteWideText(OLESTR("cd")));
+  EXPECT_EQ(out.Length, 3 + 3 + 8 + 4 + 4 + 2 + 1 + 1 + 8 + 8 + 2 + 2);
   const std::vector<uint8_t> expected = Bytes({
       0x01, 0x02, 0x03, 0x01, 0x02, 0x03, 0x40, 0x59, 0, 0, 0, 0, 0, 0, 0x01, 0x02, 0x03, 0x04,
       0x04, 0x03, 0x02, 0x01, 0x02, 0x01, 0xAB, 0xFF, 0x41, 0xEF, 0xFF, 0xFF, 0xFF, 0xE0, 0x00, 0x00,
       0xBF, 0xF0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c', 'd'});
-  EXPECT_EQ(file.Read(), expected);
+  EXPECT_EQ(sink.bytes, expected);
 }
 
+// Overwriting after a seek back, in memory and in a file (whose sink moves the file pointer).
 TEST(StreamWrite, LengthCountsEveryWriteAlsoOverwrites) {
+  const uint8_t ten[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  auto overwrite = [&](CFlashOutputStream& out) {
+    DWORD written = 0;
+    ASSERT_TRUE(out.WriteBlock(ten, 10, written));
+    EXPECT_EQ(written, 10u);
+    ASSERT_TRUE(out.Seek(0));
+    ASSERT_TRUE(out.WriteBytes(ten + 6, 4));
+    EXPECT_EQ(out.Length, 14);
+    EXPECT_EQ(out.Position, 4);
+    out.Close();
+    EXPECT_EQ(out.Length, 0);
+    EXPECT_EQ(out.Mode, 0);
+  };
+  const std::vector<uint8_t> expected = Bytes({6, 7, 8, 9, 4, 5, 6, 7, 8, 9});
+  MemoryOutput memory;
+  overwrite(memory.out);
+  EXPECT_EQ(memory.bytes, expected);
+
   TempFile file("overwrite.bin");
   CFlashOutputStream out;
   ASSERT_TRUE(out.OpenWrite(file.WidePath().c_str()));
-  const uint8_t ten[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  overwrite(out);
+  EXPECT_EQ(file.Read(), expected);
+}
+
+// A sink that fills up: each composed write reports its last write, the double's second
+// half is not tried once the first fails, and Position and Length grow as if all went well.
+TEST(StreamWrite, FailedWritesReportTheLastCallAndStillAdvance) {
+  using Write = bool (*)(CFlashOutputStream&);
+  const Write ui24 = [](CFlashOutputStream& o) { return o.WriteField(int32_t{66051}, FLV_UI24, 0); };
+  const Write ui32 = [](CFlashOutputStream& o) { return o.WriteField(uint32_t{0x01020304}, FLV_UI32, 0); };
+  const Write real = [](CFlashOutputStream& o) { return o.WriteField(100.0, FLV_DOUBLE, 1); };
+  const struct {
+    const char* what;
+    size_t room;
+    Write write;
+    bool ok;
+    int64_t length;
+    std::vector<uint8_t> stored;
+  } cases[] = {
+      {"UI24, room for its first byte", 1, ui24, false, 3, Bytes({0x01})},
+      {"UI24, room for all but the last", 2, ui24, false, 3, Bytes({0x01, 0x02})},
+      {"UI32, room for the first half", 2, ui32, false, 4, Bytes({0x01, 0x02})},
+      {"UI32, first half short, second past the end", 1, ui32, false, 4, Bytes({0x01})},
+      {"double, first half short", 3, real, false, 4, Bytes({0x40, 0x59, 0})},
+      {"double, second half short", 6, real, false, 8, Bytes({0x40, 0x59, 0, 0, 0, 0})},
+      {"double, enough room", 8, real, true, 8, Bytes({0x40, 0x59, 0, 0, 0, 0, 0, 0})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> stored;
+    CFlashOutputStream out(std::make_unique<FullDiskSink>(stored, c.room));
+    EXPECT_EQ(c.write(out), c.ok);
+    EXPECT_EQ(out.Length, c.length);
+    EXPECT_EQ(out.Position, c.length);
+    EXPECT_EQ(stored, c.stored);
+  }
+
+  // A block counts as written whole whatever the outcome.
+  std::vector<uint8_t> stored;
+  CFlashOutputStream out(std::make_unique<FullDiskSink>(stored, 5));
+  const uint8_t block[7] = {1, 2, 3, 4, 5, 6, 7};
   DWORD written = 0;
-  ASSERT_TRUE(out.WriteBlock(ten, 10, written));
-  EXPECT_EQ(written, 10u);
-  ASSERT_TRUE(out.Seek(0));
-  ASSERT_TRUE(out.WriteBytes(ten + 6, 4));
-  EXPECT_EQ(out.Length, 14);
-  EXPECT_EQ(out.Position, 4);
-  out.Close();
-  EXPECT_EQ(file.Read(), Bytes({6, 7, 8, 9, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(out.Length, 0);
-  EXPECT_EQ(out.Mode, 0);
+  EXPECT_FALSE(out.WriteBlock(block, 7, written));
+  EXPECT_EQ(written, 7u);
+  EXPECT_EQ(out.Length, 7);
+  EXPECT_EQ(stored, Bytes({1, 2, 3, 4, 5}));
 }
 
 TEST(StreamState, ClosedOrFailedStreamsRefuseEverything) {
   CFlashInputStream in;
   EXPECT_FALSE(in.OpenRead(telo::test::Wide(TELO_SCRATCH_DIR "/does/not/exist.flv").c_str()));
+  EXPECT_EQ(in.Mode, 0);
+  EXPECT_FALSE(in.Open(nullptr));
   EXPECT_EQ(in.Mode, 0);
   uint32_t v = 7;
   EXPECT_FALSE(in.ReadField(v, FLV_UI8, 0));
@@ -250,17 +328,17 @@ TEST(StreamState, ClosedOrFailedStreamsRefuseEverything) {
   EXPECT_FALSE(out.WriteBytes(buf, 4));
   EXPECT_FALSE(out.WriteText("x"));
   EXPECT_EQ(out.Length, 0);
+  EXPECT_FALSE(out.Open(nullptr));
+  EXPECT_FALSE(out.IsOpen());
 }
 
 TEST(StreamState, CloseResetsAndReopenReplaces) {
-  TempFile a("a.bin"), b("b.bin");
-  a.Write(Bytes({1, 2, 3}));
-  b.Write(Bytes({9}));
+  const std::vector<uint8_t> a = Bytes({1, 2, 3}), b = Bytes({9});
   CFlashInputStream in;
-  ASSERT_TRUE(in.OpenRead(a.WidePath().c_str()));
+  ASSERT_TRUE(in.Open(std::make_unique<MemorySource>(a.data(), a.size())));
   uint8_t value8 = 0;
   ASSERT_TRUE(in.ReadField(value8, FLV_UI8, 0));
-  ASSERT_TRUE(in.OpenRead(b.WidePath().c_str()));
+  ASSERT_TRUE(in.Open(std::make_unique<MemorySource>(b.data(), b.size())));
   EXPECT_EQ(in.Position, 0);
   EXPECT_EQ(in.Length, 1);
   ASSERT_TRUE(in.ReadField(value8, FLV_UI8, 0));

@@ -6,6 +6,7 @@
 
 #include "format/CFLV_ScriptData.h"
 #include "hostile/HostileCorpus.h"
+#include "support/MemoryStreams.h"
 #include "support/TagWalk.h"
 #include "support/TempFile.h"
 
@@ -35,10 +36,9 @@ struct Walk {
 };
 
 Walk WalkCase(const std::string& name) {
-  const TempFile file(name + ".flv");
-  file.Write(Case(name).make(Real()));
+  MemoryInput file(Case(name).make(Real()));
   Walk walk;
-  walk.counts = WalkTags(file.WidePath(), [&](CFLV_TemplateData& tag) {
+  walk.counts = WalkTags(file.in, [&](CFLV_TemplateData& tag) {
     auto* script = dynamic_cast<CFLV_ScriptData*>(tag.GetBody());
     if (!script) return;
     auto& items = walk.scripts.emplace_back();

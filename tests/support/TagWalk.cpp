@@ -1,14 +1,17 @@
 #include "support/TagWalk.h"
 
 #include "format/CFLV_Header.h"
-#include "format/CFlashInputStream.h"
 
 namespace telo::test {
 
 TagCounts WalkTags(const OleString& path, const std::function<void(CFLV_TemplateData&)>& visit) {
-  TagCounts counts;
   CFlashInputStream in;
-  if (!in.OpenRead(path.c_str())) return counts;
+  if (!in.OpenRead(path.c_str())) return {};
+  return WalkTags(in, visit);
+}
+
+TagCounts WalkTags(CFlashInputStream& in, const std::function<void(CFLV_TemplateData&)>& visit) {
+  TagCounts counts;
   CFLV_Header header;
   counts.headerRead = header.Read(in);
   if (!counts.headerRead) return counts;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format/CFLV_TemplateData.h"
+#include "format/CFlashInputStream.h"
 #include "platform/Text.h"
 
 namespace telo::test {
@@ -20,6 +21,8 @@ struct TagCounts {
 };
 
 // Calls visit for each tag read; stops at the first tag that fails to read.
+TagCounts WalkTags(CFlashInputStream& in, const std::function<void(CFLV_TemplateData&)>& visit = {});
+// The same over a file; nothing counted when it cannot be opened.
 TagCounts WalkTags(const OleString& path, const std::function<void(CFLV_TemplateData&)>& visit = {});
 
 }  // namespace telo::test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "format/ByteSink.h"
+#include "format/FileHandle.h"
+
+// A file created (or truncated) for writing.
+class FileSink final : public ByteSink {
+ public:
+  // nullptr when the file cannot be created.
+  static std::unique_ptr<FileSink> Create(const OLECHAR* path);
+  explicit FileSink(FileHandle file) : m_file(std::move(file)) {}
+
+  bool WriteAt(int64_t offset, const void* buffer, DWORD count) override;
+
+ private:
+  FileHandle m_file;
+};
