@@ -132,6 +132,45 @@ bool WholeSound(const Sound& sound) {
   return true;
 }
 
+constexpr int kReferenceThreads = 8;
+constexpr int kRounds = 2000;
+constexpr int kHeldAtOnce = 4;  // references each thread holds before it lets them go
+
+// Each thread takes references by AddRef and by QueryInterface and lets them go again.
+void HoldAndRelease(IUnknown* object, const std::atomic<bool>& go) {
+  while (!go.load()) std::this_thread::yield();
+  for (int round = 0; round < kRounds; ++round) {
+    IDispatch* held[kHeldAtOnce] = {};
+    for (IDispatch*& d : held) {
+      object->AddRef();
+      object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+      object->Release();
+    }
+    for (IDispatch* d : held) {
+      if (d) d->Release();
+    }
+  }
+}
+
+// One object of each class held and released by several threads at once, as hosts that
+// share a CFLVFile3 between threads do. A count that is not interlocked loses updates: the
+// object then goes while still held, or never; under ThreadSanitizer the race itself fails.
+TEST_F(ThreadStress, ReferencesToOneObjectComeAndGoFromManyThreads) {
+  for (const CLSID* clsid : {&CLSID_CFLVFile3, &CLSID_CTeloExternalCodec}) {
+    SCOPED_TRACE(clsid == &CLSID_CFLVFile3 ? "CFLVFile3" : "CTeloExternalCodec");
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void()), S_OK);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kReferenceThreads; ++t) threads.emplace_back(HoldAndRelease, object.get(), std::cref(go));
+    go = true;
+    for (std::thread& t : threads) t.join();
+    // Exactly the test's own reference is left: one more and one less come back as 2 and 1.
+    EXPECT_EQ(object->AddRef(), 2u);
+    EXPECT_EQ(object->Release(), 1u);
+  }
+}
+
 // Frames and sound delivered while another thread closes and reopens are whole.
 using ThreadedReading = ReaderFixture;
 
