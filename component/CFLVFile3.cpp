@@ -23,7 +23,7 @@ HRESULT WriteValue(T* out, typename Same<T>::Type value) noexcept {
 }  // namespace
 
 CFLVFile3::CFLVFile3(IUnknown* controller) noexcept
-    : ObjectRoot(controller), m_connectionPoints(controller), m_mutex(CreateMutexA(nullptr, FALSE, nullptr)) {}
+    : ObjectRoot(controller), m_connectionPoints(controller) {}
 
 HRESULT CFLVFile3::FinalConstruct() noexcept {
   m_media.Make();
@@ -37,12 +37,11 @@ HRESULT CFLVFile3::FinalConstruct() noexcept {
 
 void CFLVFile3::FinalRelease() noexcept {
   {
-    const ComponentLock lock(m_mutex.get());
+    const ComponentLock lock(m_lock);
     CloseAll();
   }
   m_media.Release();
   m_offered.Clear();
-  m_mutex.reset();
 }
 
 ComponentError CFLVFile3::CloseAll() noexcept {
@@ -92,13 +91,13 @@ HRESULT CFLVFile3::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXC
 
 HRESULT CFLVFile3::get_Status(LONG* pVal) {
   if (!pVal) return E_POINTER;
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   *pVal = m_file.status();
   return S_OK;
 }
 
 HRESULT CFLVFile3::OpenFile(BSTR fileName) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   return Guarded(kOpeningFailures, [&] {
     CloseAll();
     m_file.Read(FileReader::Open(fileName, m_setup, m_media, m_marks,
@@ -108,7 +107,7 @@ HRESULT CFLVFile3::OpenFile(BSTR fileName) {
 }
 
 HRESULT CFLVFile3::CloseFile() {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   return Report(CloseAll());
 }
 
@@ -145,7 +144,7 @@ HRESULT CFLVFile3::put_dataFormat(IUnknown*) { return S_OK; }
 // positions and lengths so far while writing, 0 while closed. They take the lock because
 // the state they read goes with the file.
 HRESULT CFLVFile3::get_videoCurrentTime(double* pVal) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   double time = 0.0;
   if (FileReader* reader = m_file.Reader()) time = reader->Video() ? reader->Video()->CurrentTime() : 0.0;
   if (FileWriter* writer = m_file.Writer()) time = writer->Video().CurrentTime();
@@ -153,7 +152,7 @@ HRESULT CFLVFile3::get_videoCurrentTime(double* pVal) {
 }
 
 HRESULT CFLVFile3::get_audioCurrentTime(double* pVal) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   double time = 0.0;
   if (FileReader* reader = m_file.Reader()) time = reader->Audio() ? reader->Audio()->CurrentTime() : 0.0;
   if (FileWriter* writer = m_file.Writer()) time = writer->Audio().CurrentTime();
@@ -161,7 +160,7 @@ HRESULT CFLVFile3::get_audioCurrentTime(double* pVal) {
 }
 
 HRESULT CFLVFile3::get_videoDuration(double* pVal) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   double duration = 0.0;
   if (FileReader* reader = m_file.Reader()) duration = reader->VideoDuration();
   if (FileWriter* writer = m_file.Writer()) duration = writer->Video().Duration();
@@ -169,7 +168,7 @@ HRESULT CFLVFile3::get_videoDuration(double* pVal) {
 }
 
 HRESULT CFLVFile3::get_audioDuration(double* pVal) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   double duration = 0.0;
   if (FileReader* reader = m_file.Reader()) duration = reader->AudioDuration();
   if (FileWriter* writer = m_file.Writer()) duration = writer->Audio().Duration();

@@ -129,7 +129,7 @@ class CFLVFile3 : public IFLVFile3,
   bool OpeningProgress(int32_t percent);
 
   server::CConnectionPointSet m_connectionPoints;
-  UniqueHandle m_mutex;
+  CriticalSection m_lock;  // serialises the locked methods; in the process, unlike a mutex
   MediaSet m_media;
   OfferedFormats m_offered;
   StreamSetup m_setup;

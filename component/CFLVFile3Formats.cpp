@@ -25,14 +25,14 @@ HRESULT CopyOf(IMediaFormat* held, IUnknown** out) {
 }  // namespace
 
 HRESULT CFLVFile3::get_videoFormat(IUnknown** pVal) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   if (!pVal) return S_OK;
   *pVal = nullptr;
   return Guarded(kPropertyFailures, [&] { return CopyOf(m_media.videoFormat.get(), pVal); });
 }
 
 HRESULT CFLVFile3::get_audioFormat(IUnknown** pVal) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   if (!pVal) return S_OK;
   *pVal = nullptr;
   return Guarded(kPropertyFailures, [&] { return CopyOf(m_media.audioFormat.get(), pVal); });
@@ -42,7 +42,7 @@ HRESULT CFLVFile3::get_audioFormat(IUnknown** pVal) {
 // setup keeps the values read here.
 HRESULT CFLVFile3::put_videoFormat(IUnknown* value) {
   if (!value) return S_OK;
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   ComPtr<IVideoFormat>& held = m_media.videoFormat;
   held.reset();
   if (FAILED(value->QueryInterface(IID_IVideoFormat, held.put_void())) || !held) {
@@ -59,7 +59,7 @@ HRESULT CFLVFile3::put_videoFormat(IUnknown* value) {
 // an audio format whose tag is raw AAC's.
 HRESULT CFLVFile3::put_audioFormat(IUnknown* value) {
   if (!value) return S_OK;
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   m_media.audioFormat.reset();
   ComPtr<IAudioFormat> format;
   int32_t tag = Code(WaveFormatTag::Mp3);
@@ -97,7 +97,7 @@ HRESULT CFLVFile3::get_availableAudioFormatsCount(LONG* pVal) {
 // A new object on every call.
 HRESULT CFLVFile3::get_availableVideoFormat(LONG Index, IUnknown** pVal) {
   if (!pVal) return ReportHResult(E_POINTER);
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   *pVal = nullptr;
   return Guarded(kPropertyFailures, [&] { return HandOut(m_offered.VideoFormat(Index).get(), pVal); });
 }
@@ -105,7 +105,7 @@ HRESULT CFLVFile3::get_availableVideoFormat(LONG Index, IUnknown** pVal) {
 // A class that cannot be made gives S_OK with no object, unlike the video formats.
 HRESULT CFLVFile3::get_availableAudioFormat(LONG Index, IUnknown** pVal) {
   if (!pVal) return ReportHResult(E_POINTER);
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   *pVal = nullptr;
   return Guarded(kPropertyFailures, [&] {
     const ComPtr<IAudioFormat> format = m_offered.AudioFormat(Index);
@@ -115,7 +115,7 @@ HRESULT CFLVFile3::get_availableAudioFormat(LONG Index, IUnknown** pVal) {
 
 HRESULT CFLVFile3::get_VideoFrameTrasformFilter(IUnknown** pVal) {
   if (!pVal) return ReportHResult(E_POINTER);
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   *pVal = nullptr;
   if (!m_media.videoCodec) return S_OK;
   ComPtr<IUnknown> transform;

@@ -5,7 +5,7 @@
 namespace telo::component {
 
 HRESULT CFLVFile3::CreateFileA(BSTR fileName) {
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   return Guarded(kCreatingFailures, [&] {
     // A file still open is completed and closed first; the new file gets the setup the
     // host made for it, not the reset values closing leaves.
@@ -19,7 +19,7 @@ HRESULT CFLVFile3::CreateFileA(BSTR fileName) {
 
 HRESULT CFLVFile3::WriteVideo(IUnknown* pVideo) {
   if (!pVideo) return Report(ComponentError::Memory);
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   FileWriter* writer = m_file.Writer();
   if (!writer) return Report(ComponentError::InvalidOperation);
   ComPtr<IMediaData> frame;
@@ -32,7 +32,7 @@ HRESULT CFLVFile3::WriteVideo(IUnknown* pVideo) {
 
 HRESULT CFLVFile3::WriteAudio(IUnknown* pAudio) {
   if (!pAudio) return Report(ComponentError::Memory);
-  const ComponentLock lock(m_mutex.get());
+  const ComponentLock lock(m_lock);
   FileWriter* writer = m_file.Writer();
   if (!writer) return Report(ComponentError::InvalidOperation);
   ComPtr<IAudioData> sound;

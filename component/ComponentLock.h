@@ -1,21 +1,20 @@
-// Holds the component's mutex for a scope. The mutex is re-entrant for its owner, so a
-// locked method may call another locked method through the interface.
+// Holds the component's lock for a scope. The lock is re-entrant for its owner, so a
+// locked method may call another locked method.
 #pragma once
 
-#include "platform/win.h"
+#include "platform/Resources.h"
 
 namespace telo::component {
 
 class ComponentLock {
  public:
-  // Waits without time-out. A mutex that could not be made (null) serialises nothing.
-  explicit ComponentLock(HANDLE mutex) noexcept;
-  ~ComponentLock();
+  explicit ComponentLock(CriticalSection& lock) noexcept : m_lock(lock) { m_lock.Enter(); }
+  ~ComponentLock() { m_lock.Leave(); }
   ComponentLock(const ComponentLock&) = delete;
   ComponentLock& operator=(const ComponentLock&) = delete;
 
  private:
-  HANDLE m_mutex;  // not owned; null when the wait did not give us ownership
+  CriticalSection& m_lock;
 };
 
 }  // namespace telo::component

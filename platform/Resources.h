@@ -1,6 +1,6 @@
 // The owners of every platform resource the system holds: COM interface pointers,
-// BSTRs, VARIANTs, COM task-allocator blocks, file handles, registry keys, process-heap blocks
-// and codec handles. Each owns exactly one value, cannot be copied by accident, and releases
+// BSTRs, VARIANTs, COM task-allocator blocks, file handles, registry keys, process-heap blocks,
+// codec handles and critical sections. Each owns exactly one value, cannot be copied by accident, and releases
 // what it holds before put() hands out its address.
 #pragma once
 
@@ -373,6 +373,22 @@ class UniqueHic {
 
  private:
   HIC m_hic = nullptr;
+};
+
+// A critical section: a lock within the process, re-entrant for its owner thread and
+// released only by it. Under Wine a mutex wait is a round trip to the server; this is not.
+class CriticalSection {
+ public:
+  CriticalSection() noexcept { InitializeCriticalSection(&m_section); }
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+  ~CriticalSection() { DeleteCriticalSection(&m_section); }
+
+  void Enter() noexcept { EnterCriticalSection(&m_section); }
+  void Leave() noexcept { LeaveCriticalSection(&m_section); }
+
+ private:
+  CRITICAL_SECTION m_section;
 };
 
 }  // namespace telo
