@@ -1,5 +1,6 @@
 #include "medialib/reference/ReferenceBackend.h"
 
+#include "medialib/backend/FourCC.h"
 #include "medialib/reference/ReferenceCodecs.h"
 #include "medialib/reference/ReferenceConverter.h"
 
@@ -7,7 +8,10 @@ namespace telo::medialib {
 
 HRESULT ReferenceBackend::MakeVideoDecoder(const VideoDecoderSettings& settings, std::unique_ptr<VideoDecoder>* out) {
   if (settings.width < 0 || settings.height < 0) return E_INVALIDARG;
-  *out = std::make_unique<ReferenceVideoDecoder>(settings);
+  if (NeedsConfiguration(CodingOf(settings.fourCC, settings.codecKind)))
+    *out = std::make_unique<ReferenceReorderingDecoder>(settings);
+  else
+    *out = std::make_unique<ReferenceVideoDecoder>(settings);
   return S_OK;
 }
 
