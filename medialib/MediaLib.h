@@ -82,10 +82,16 @@
 // format.
 //   SetInputFormat(rate, channels, bits, kind): kind AudioInput_HeaderInFront (2) only:
 //   every input buffer is an 18-byte WAVEFORMATEX (plus cbSize bytes) followed by the
-//   payload; the header's format tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3; others
-//   E_INVALIDARG). A rate or channel count of 0 means the header's.
+//   payload; the header's format tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3, 255 raw
+//   AAC; others E_INVALIDARG). A rate or channel count of 0 means the header's.
+//   Raw AAC (0x00FF): the header's cbSize bytes are the AudioSpecificConfig, the payload one
+//   raw AAC frame. The configuration, not the header, says the rate and channels; one that
+//   differs from the last makes the decoder anew, and without one the buffer is refused
+//   with MediaError_NotConfigured. The cbSize bytes of the other tags configure nothing.
 //   Decoding output: an 18-byte PCM WAVEFORMATEX (tag 1) and the interleaved samples the
 //   payload completed (possibly none: the header alone); Duration = their playing time.
+//   Samples are 16-bit signed (8-bit unsigned PCM may stay as it is), at the decoder's own
+//   rate and channels (HE-AAC: the SBR rate).
 //   Encoding input: PCM (tag 1, or 0xFFFE with its 40-byte header), 8 or 16 bits; output: a
 //   30-byte MPEGLAYER3WAVEFORMAT (tag 85, cbSize 12, wID 1, fdwFlags 0 (padding as ISO),
 //   nBlockSize one frame's bytes, nFramesPerBlock 1, nCodecDelay 0: not reported) and the

@@ -102,13 +102,17 @@ class VideoEncoder {
   virtual HRESULT Encode(const PictureView& picture, bool forceKeyFrame, bool* ready, EncodedFrame* frame) = 0;
 };
 
-// Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (FLV's Flash ADPCM), 85 MP3.
+// Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (FLV's Flash ADPCM), 85 MP3,
+// 255 raw AAC.
 struct AudioDecoderSettings {
   LONG formatTag = 0;
   LONG sampleRate = 0;
   LONG channels = 0;
   LONG bitsPerSample = 0;
   LONG averageBytesPerSecond = 0;  // the input header's; 0 when unknown
+  // Raw AAC: the AudioSpecificConfig, without which it is refused (MediaError_NotConfigured);
+  // its rate and channels prevail over the fields above. Empty for the other tags.
+  std::vector<uint8_t> configuration{};
 };
 
 struct PcmChunk {

@@ -19,6 +19,10 @@
 //     per frame in; a key frame exactly when the caller forces one.
 //   Audio decoder: for every payload byte b one sample frame (channels x bits / 8 bytes),
 //     every byte of it b, at the settings' rate and channels; 8 or 16 bits (other bits: 16).
+//     Raw AAC (255): refused without an AudioSpecificConfig (MediaError_NotConfigured) or
+//     with one that does not parse (E_INVALIDARG); 16 bits at the configuration's rate (the
+//     extended rate of explicit SBR, the core rate otherwise) and channels (the settings'
+//     when it leaves them to the stream).
 //     DataRate: the input header's average bytes per second x 8.
 //   Audio encoder: the PCM bytes as given; duration = samples x 1000 / the input's rate.
 //   Convert: see ReferenceConverter.h.
