@@ -23,7 +23,7 @@
 // than its planes.
 //
 // Codec kinds (CodecKind, TeloCodecKind): CodecKind_H263 270 Sorenson H.263, CodecKind_Vp6
-// 300 On2 VP6, CodecKind_H264 264 and CodecKind_Hevc 265 (our own numbers, next to the
+// 300 On2 VP6, CodecKind_H264 264 and CodecKind_Hevc 265 (numbers of ours, after the
 // codecs' names), CodecKind_External 0 a format for an external Video for Windows codec.
 // Other values are refused (E_INVALIDARG). The decoder is chosen by FourCC; the kind
 // decides only for FourCC 0.
@@ -55,6 +55,8 @@
 //   Duration and Discontinuity of the compressed frame it is the picture of, whichever
 //   frame was pushed last: the decoder sees a token for the frame, the times stay here.
 //   A decoder may hold pictures back (H.264 and HEVC B-frames) and let out several at once.
+//   The timing of the last 64 frames without a picture is kept; a picture that comes for
+//   an older one (which no decoder holds back that long) is dropped.
 //     Mode 2, configuration: the frame's bytes are the decoder configuration record
 //     (AVCDecoderConfigurationRecord for AVC1, HEVCDecoderConfigurationRecord for HVC1);
 //     the decoder is made anew from it for the frame's FourCC (the codec's when 0), what
