@@ -18,6 +18,7 @@ namespace {
 struct SoundBuffer {
   DataBuffer buffer;
   WaveFormat header;
+  const uint8_t* extra = nullptr;  // the header's cbSize bytes
   const uint8_t* payload = nullptr;
   size_t payloadSize = 0;
 };
@@ -28,6 +29,7 @@ HRESULT ReadSoundBuffer(IUnknown* input, SoundBuffer* sound) {
   TELO_RETURN_IF_FAILED(ReadDataBuffer(input, &sound->buffer));
   const size_t headerSize = WaveFormat::Read(sound->buffer.bytes, sound->buffer.size, &sound->header);
   if (headerSize == 0) return E_INVALIDARG;
+  sound->extra = sound->buffer.bytes + kWaveFormatSize;
   sound->payload = sound->buffer.bytes + headerSize;
   sound->payloadSize = sound->buffer.size - headerSize;
   return S_OK;
@@ -81,7 +83,14 @@ std::vector<uint8_t> Mp3Header(const AudioEncoderSettings& target) {
 }
 
 bool KnownDecoderTag(uint16_t tag) {
-  return tag == kWaveFormatPcm || tag == kWaveFormatAdpcm || tag == kWaveFormatMp3;
+  return tag == kWaveFormatPcm || tag == kWaveFormatAdpcm || tag == kWaveFormatMp3 || tag == kWaveFormatRawAac;
+}
+
+// What configures the decoder beside the header's fields: raw AAC's AudioSpecificConfig.
+// Other tags' extensions (MP3's) describe the stream and configure nothing.
+std::vector<uint8_t> ConfigurationOf(const SoundBuffer& sound) {
+  if (sound.header.formatTag != kWaveFormatRawAac) return {};
+  return std::vector<uint8_t>(sound.extra, sound.extra + sound.header.extraSize);
 }
 
 class AudioCodec : public server::ObjectRoot,
@@ -181,27 +190,33 @@ class AudioCodec : public server::ObjectRoot,
     m_encoder.reset();
   }
 
-  HRESULT EnsureDecoder(const WaveFormat& header) {
+  HRESULT EnsureDecoder(const SoundBuffer& input) {
+    const WaveFormat& header = input.header;
     if (!KnownDecoderTag(header.formatTag)) return E_INVALIDARG;
-    if (m_decoder && m_decoderTag == header.formatTag) return S_OK;
+    std::vector<uint8_t> configuration = ConfigurationOf(input);
+    if (m_decoder && m_decoderTag == header.formatTag && m_decoderConfiguration == configuration) return S_OK;
     AudioDecoderSettings settings = m_input;
     settings.formatTag = header.formatTag;
     if (settings.sampleRate == 0) settings.sampleRate = static_cast<LONG>(header.samplesPerSec);
     if (settings.channels == 0) settings.channels = header.channels;
     if (settings.bitsPerSample == 0) settings.bitsPerSample = header.bitsPerSample;
     settings.averageBytesPerSecond = static_cast<LONG>(header.avgBytesPerSec & 0x7FFFFFFF);
+    settings.configuration = configuration;
+    m_decoder.reset();
     std::unique_ptr<AudioDecoder> decoder;
     TELO_RETURN_IF_FAILED(TheBackend().MakeAudioDecoder(settings, &decoder));
     if (!decoder) return E_UNEXPECTED;
     m_decoder = std::move(decoder);
     m_decoderTag = header.formatTag;
-    // Until the decoder's first samples say otherwise.
-    m_pcm = PcmChunk{{}, settings.sampleRate, settings.channels, settings.bitsPerSample == 8 ? 8 : 16};
+    m_decoderConfiguration = std::move(configuration);
+    // Until the decoder's first samples say otherwise; only PCM keeps 8 bits.
+    const bool eightBits = settings.bitsPerSample == 8 && header.formatTag != kWaveFormatRawAac;
+    m_pcm = PcmChunk{{}, settings.sampleRate, settings.channels, eightBits ? 8 : 16};
     return S_OK;
   }
 
   HRESULT Decode(const SoundBuffer& input, IUnknown** output) {
-    TELO_RETURN_IF_FAILED(EnsureDecoder(input.header));
+    TELO_RETURN_IF_FAILED(EnsureDecoder(input));
     PcmChunk pcm;
     TELO_RETURN_IF_FAILED(m_decoder->Decode(input.payload, input.payloadSize, &pcm));
     if (pcm.sampleRate > 0 && pcm.channels > 0 && (pcm.bitsPerSample == 8 || pcm.bitsPerSample == 16)) {
@@ -257,6 +272,7 @@ class AudioCodec : public server::ObjectRoot,
   AudioDecoderSettings m_input;  // from SetInputFormat; 0 fields: the header's
   std::unique_ptr<AudioDecoder> m_decoder;
   uint16_t m_decoderTag = 0;
+  std::vector<uint8_t> m_decoderConfiguration;  // what m_decoder was made with
   PcmChunk m_pcm;  // the format of the decoded samples (no bytes)
   AudioEncoderSettings m_target;
   bool m_hasTarget = false;

@@ -26,12 +26,10 @@ HRESULT MakeFrame(size_t size, NewFrame* made) noexcept {
   return made->frame->get_Buffer(&made->buffer);
 }
 
-HRESULT HandOut(NewFrame& made, IMediaData* timing, IUnknown** output) noexcept {
-  if (timing) {
-    ComPtr<IMediaData> data;
-    TELO_RETURN_IF_FAILED(made.frame.QueryTo(data));
-    TELO_RETURN_IF_FAILED(CopyTiming(timing, data.get()));
-  }
+HRESULT HandOut(NewFrame& made, const FrameTiming& timing, IUnknown** output) noexcept {
+  ComPtr<IMediaData> data;
+  TELO_RETURN_IF_FAILED(made.frame.QueryTo(data));
+  TELO_RETURN_IF_FAILED(ApplyTiming(timing, data.get()));
   return made.frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(output));
 }
 
@@ -42,6 +40,63 @@ bool PlaneBytes(const PictureShape& shape, const std::array<int, 4>& strides, si
     const size_t plane = static_cast<size_t>(strides[i]) * static_cast<size_t>(shape.planes[i].rows);
     if (plane > available - *total) return false;
     *total += plane;
+  }
+  return true;
+}
+
+// Every plane's rows readable: a start, strides no shorter than the rows.
+bool ReadablePlanes(const PictureView& picture, const PictureShape& shape) noexcept {
+  if (picture.planeCount != shape.planeCount) return false;
+  for (int i = 0; i < shape.planeCount; ++i) {
+    if (!picture.planes[i] || picture.strides[i] < shape.planes[i].rowBytes) return false;
+  }
+  return true;
+}
+
+void CopyPlane(const uint8_t* from, int fromStride, const PlaneShape& plane, uint8_t* to) noexcept {
+  if (fromStride == plane.rowBytes && plane.minStride == plane.rowBytes) {
+    std::memcpy(to, from, static_cast<size_t>(plane.rowBytes) * static_cast<size_t>(plane.rows));
+    return;
+  }
+  for (int y = 0; y < plane.rows; ++y)
+    std::memcpy(to + static_cast<size_t>(y) * static_cast<size_t>(plane.minStride),
+                from + static_cast<size_t>(y) * static_cast<size_t>(fromStride), static_cast<size_t>(plane.rowBytes));
+}
+
+HRESULT MakeLaidOutFrame(const PictureView& picture, const PictureShape& shape, NewFrame* made) noexcept {
+  if (!ReadablePlanes(picture, shape)) return E_UNEXPECTED;
+  std::array<int, 4> strides{};
+  for (int i = 0; i < shape.planeCount; ++i) strides[i] = shape.planes[i].minStride;
+  size_t total = 0;
+  if (!PlaneBytes(shape, strides, ~size_t{0}, &total)) return E_UNEXPECTED;
+  TELO_RETURN_IF_FAILED(MakeFrame(total, made));
+  size_t at = 0;
+  for (int i = 0; i < shape.planeCount; ++i) {
+    CopyPlane(picture.planes[i], picture.strides[i], shape.planes[i], made->buffer + at);
+    at += static_cast<size_t>(strides[i]) * static_cast<size_t>(shape.planes[i].rows);
+    made->fields->strides[i] = strides[i];
+  }
+  return S_OK;
+}
+
+// No pixel layout: one plane of strides[0] bytes.
+HRESULT MakeOpaqueFrame(const PictureView& picture, NewFrame* made) noexcept {
+  const size_t size = picture.strides[0] > 0 ? static_cast<size_t>(picture.strides[0]) : 0;
+  if (size > 0 && !picture.planes[0]) return E_UNEXPECTED;
+  TELO_RETURN_IF_FAILED(MakeFrame(size, made));
+  if (size > 0) std::memcpy(made->buffer, picture.planes[0], size);
+  made->fields->strides[0] = picture.strides[0];
+  return S_OK;
+}
+
+// Whether every plane of a laid-out picture lies inside its own bytes.
+bool PlanesInside(const Picture& picture, const PictureShape& shape) noexcept {
+  for (int i = 0; i < shape.planeCount; ++i) {
+    const PlaneShape& plane = shape.planes[i];
+    if (picture.strides[i] < plane.rowBytes || picture.offsets[i] > picture.bytes.size()) return false;
+    const size_t extent =
+        static_cast<size_t>(picture.strides[i]) * static_cast<size_t>(plane.rows - 1) + static_cast<size_t>(plane.rowBytes);
+    if (extent > picture.bytes.size() - picture.offsets[i]) return false;
   }
   return true;
 }
@@ -79,33 +134,33 @@ HRESULT ViewFrame(IUnknown* input, FrameView* view) noexcept {
   return S_OK;
 }
 
-HRESULT FrameFromPicture(const Picture& picture, IMediaData* timing, IUnknown** output) noexcept {
+HRESULT FrameFromView(const PictureView& picture, const FrameTiming& timing, IUnknown** output) noexcept {
   *output = nullptr;
   PictureShape shape;
   const bool laidOut = ShapeOf(picture.colorSpace, picture.width, picture.height, &shape);
-  if (!laidOut) shape.planeCount = 0;
-  for (int i = 0; i < shape.planeCount; ++i) {
-    if (picture.strides[i] < shape.planes[i].minStride) return E_UNEXPECTED;
-  }
-  size_t total = picture.bytes.size();
-  if (laidOut && !PlaneBytes(shape, picture.strides, ~size_t{0}, &total)) return E_UNEXPECTED;
   NewFrame made;
-  TELO_RETURN_IF_FAILED(MakeFrame(total, &made));
-  size_t at = 0;
-  for (int i = 0; i < shape.planeCount; ++i) {
-    const size_t plane = static_cast<size_t>(picture.strides[i]) * static_cast<size_t>(shape.planes[i].rows);
-    if (picture.offsets[i] > picture.bytes.size() || plane > picture.bytes.size() - picture.offsets[i])
-      return E_UNEXPECTED;
-    std::memcpy(made.buffer + at, picture.bytes.data() + picture.offsets[i], plane);
-    at += plane;
-  }
-  if (!laidOut && total > 0) std::memcpy(made.buffer, picture.bytes.data(), total);
+  TELO_RETURN_IF_FAILED(laidOut ? MakeLaidOutFrame(picture, shape, &made) : MakeOpaqueFrame(picture, &made));
   UncompressedFrameFields& fields = *made.fields;
-  for (int i = 0; i < picture.planeCount && i < kMaxPlanes; ++i) fields.strides[i] = picture.strides[i];
   fields.colorSpace = picture.colorSpace;
   fields.width = fields.altWidth = picture.width;
   fields.height = fields.altHeight = picture.height;
   return HandOut(made, timing, output);
+}
+
+HRESULT FrameFromPicture(const Picture& picture, IMediaData* timing, IUnknown** output) noexcept {
+  *output = nullptr;
+  FrameTiming stamp;
+  if (timing) TELO_RETURN_IF_FAILED(ReadTiming(timing, &stamp));
+  PictureShape shape;
+  if (ShapeOf(picture.colorSpace, picture.width, picture.height, &shape)) {
+    if (picture.planeCount != shape.planeCount || !PlanesInside(picture, shape)) return E_UNEXPECTED;
+    return FrameFromView(ViewOf(picture), stamp, output);
+  }
+  PictureView opaque = ViewOf(picture);
+  opaque.planeCount = 1;
+  opaque.planes[0] = picture.bytes.data();
+  opaque.strides[0] = static_cast<int>(std::min<size_t>(picture.bytes.size(), 0x7FFFFFFF));
+  return FrameFromView(opaque, stamp, output);
 }
 
 HRESULT CopyFrame(IUnknown* input, IUnknown** output) noexcept {
@@ -119,7 +174,9 @@ HRESULT CopyFrame(IUnknown* input, IUnknown** output) noexcept {
   TELO_RETURN_IF_FAILED(MakeFrame(source.size, &made));
   if (source.size > 0) std::memcpy(made.buffer, source.bytes, source.size);
   *made.fields = *state.uncompressed;
-  return HandOut(made, source.data.get(), output);
+  FrameTiming timing;
+  TELO_RETURN_IF_FAILED(ReadTiming(source.data.get(), &timing));
+  return HandOut(made, timing, output);
 }
 
 ConversionTarget ResolveTarget(const TransformTarget& target, const PictureView& input) noexcept {
@@ -134,15 +191,25 @@ bool Matches(const ConversionTarget& target, const PictureView& input) noexcept 
   return target.colorSpace == input.colorSpace && target.width == input.width && target.height == input.height;
 }
 
+HRESULT ReadTiming(IMediaData* from, FrameTiming* timing) noexcept {
+  FrameTiming read;
+  TELO_RETURN_IF_FAILED(from->get_TimeStamp(&read.time));
+  TELO_RETURN_IF_FAILED(from->get_Duration(&read.duration));
+  TELO_RETURN_IF_FAILED(from->get_Discontinuity(&read.discontinuity));
+  *timing = read;
+  return S_OK;
+}
+
+HRESULT ApplyTiming(const FrameTiming& timing, IMediaData* to) noexcept {
+  TELO_RETURN_IF_FAILED(to->put_TimeStamp(timing.time));
+  TELO_RETURN_IF_FAILED(to->put_Duration(timing.duration));
+  return to->put_Discontinuity(timing.discontinuity);
+}
+
 HRESULT CopyTiming(IMediaData* from, IMediaData* to) noexcept {
-  double time = 0.0, duration = 0.0;
-  VARIANT_BOOL discontinuity = VARIANT_FALSE;
-  TELO_RETURN_IF_FAILED(from->get_TimeStamp(&time));
-  TELO_RETURN_IF_FAILED(from->get_Duration(&duration));
-  TELO_RETURN_IF_FAILED(from->get_Discontinuity(&discontinuity));
-  TELO_RETURN_IF_FAILED(to->put_TimeStamp(time));
-  TELO_RETURN_IF_FAILED(to->put_Duration(duration));
-  return to->put_Discontinuity(discontinuity);
+  FrameTiming timing;
+  TELO_RETURN_IF_FAILED(ReadTiming(from, &timing));
+  return ApplyTiming(timing, to);
 }
 
 }  // namespace telo::medialib

@@ -21,9 +21,20 @@ struct FrameView {
 // for one without a pixel layout, with a negative stride or a buffer short of its planes.
 HRESULT ViewFrame(IUnknown* input, FrameView* view) noexcept;
 
-// A new UncompressedVideoFrame holding the picture's planes one after the other at its
-// strides (a picture without a pixel layout: its bytes as they are), with TimeStamp,
-// Duration and Discontinuity of `timing` when given.
+// What a media data object says of its place in time.
+struct FrameTiming {
+  double time = 0.0;      // TimeStamp, ms
+  double duration = 0.0;  // ms
+  VARIANT_BOOL discontinuity = VARIANT_FALSE;
+};
+HRESULT ReadTiming(IMediaData* from, FrameTiming* timing) noexcept;
+HRESULT ApplyTiming(const FrameTiming& timing, IMediaData* to) noexcept;
+
+// A new UncompressedVideoFrame holding the picture's planes one after the other, each at
+// the shortest stride its colour space allows, stamped with `timing`. A picture without a
+// pixel layout is one plane of strides[0] bytes, kept as they are.
+HRESULT FrameFromView(const PictureView& picture, const FrameTiming& timing, IUnknown** output) noexcept;
+// The same for a picture of the backend's, with the timing of `timing` when given.
 HRESULT FrameFromPicture(const Picture& picture, IMediaData* timing, IUnknown** output) noexcept;
 
 // A new UncompressedVideoFrame with the fields and bytes of an uncompressed frame of this

@@ -23,20 +23,49 @@
 // than its planes.
 //
 // Codec kinds (CodecKind, TeloCodecKind): CodecKind_H263 270 Sorenson H.263, CodecKind_Vp6
-// 300 On2 VP6, CodecKind_External 0 a format for an external Video for Windows codec. Other
-// values are refused (E_INVALIDARG).
+// 300 On2 VP6, CodecKind_H264 264 and CodecKind_Hevc 265 (numbers of ours, after the
+// codecs' names), CodecKind_External 0 a format for an external Video for Windows codec.
+// Other values are refused (E_INVALIDARG). The decoder is chosen by FourCC; the kind
+// decides only for FourCC 0.
+//
+// Video FourCCs: "S263", "H263", "FLV1" Sorenson H.263; "VP6F", "VP60".."VP62" VP6; "AVC1"
+// H.264 and "HVC1" HEVC, whose coded frames are NAL units each behind a big-endian length
+// of the size the configuration record's lengthSizeMinusOne gives, one access unit a frame,
+// as FLV carries them.
+//
+// Failures of our own (TeloMediaError): MediaError_NotConfigured 0x80041001, a decoder that
+// needs a configuration (AVC1, HVC1, raw AAC) given data before any.
 //
 // VideoCodec: State (TeloVideoCodecState) VideoCodecState_Idle 0, VideoCodecState_Encoding 1,
 // VideoCodecState_Decoding 2; hosts' own libraries answer the same numbers, which the FLV
 // component reads, so they differ from the external codec's Status. Each start first stops
-// what runs; each stop does nothing outside its own state. PushFrame modes: 0, and 1
-// (encoding: this frame is a key frame); others E_INVALIDARG. PushFrame answers S_OK when a frame waits for
-// PopFrame, S_FALSE when none does, E_UNEXPECTED while idle; PopFrame answers S_FALSE with
-// null when nothing waits. An unpopped frame is replaced by the next one.
+// what runs; each stop does nothing outside its own state.
+//   PushFrame modes (TeloPushMode): PushMode_Frame 0; PushMode_KeyFrame 1 (encoding: this
+//   frame is a key frame; decoding: a plain frame); PushMode_Configuration 2 and
+//   PushMode_EndOfStream 3 (decoding only, E_INVALIDARG while encoding); others
+//   E_INVALIDARG. Every PushFrame first drops the frames not yet popped, then queues every
+//   frame its input gave (0, 1 or more); PopFrame hands them out one at a time in that
+//   order and answers S_FALSE with null when none waits. PushFrame answers S_OK when a frame
+//   waits, S_FALSE when none does, E_UNEXPECTED while idle.
 //   Decoding: the compressed frame's bytes go to the backend's decoder, made at
-//   StartDecoding from the format (FourCC, codec kind, size) and made again for a frame
-//   whose non-zero FourCC differs. The picture comes out in the decoder's own layout, or
-//   converted to the target of get_FrameTransform's object when the host set one.
+//   StartDecoding from the format (FourCC, codec kind, size), without configuration, and
+//   made again for a frame whose non-zero FourCC differs (again without). The pictures come
+//   out in presentation order, in the decoder's own layout or converted to the target of
+//   get_FrameTransform's object when the host set one. Each carries exactly the TimeStamp,
+//   Duration and Discontinuity of the compressed frame it is the picture of, whichever
+//   frame was pushed last: the decoder sees a token for the frame, the times stay here.
+//   A decoder may hold pictures back (H.264 and HEVC B-frames) and let out several at once.
+//   The timing of the last 64 frames without a picture is kept; a picture that comes for
+//   an older one (which no decoder holds back that long) is dropped.
+//     Mode 2, configuration: the frame's bytes are the decoder configuration record
+//     (AVCDecoderConfigurationRecord for AVC1, HEVCDecoderConfigurationRecord for HVC1);
+//     the decoder is made anew from it for the frame's FourCC (the codec's when 0), what
+//     the old one held back is dropped, and no picture comes out (S_FALSE). On the other
+//     FourCCs it makes the decoder anew and its bytes mean nothing. AVC1 and HVC1 frames
+//     before any configuration since the start are refused with MediaError_NotConfigured.
+//     Mode 3, end of stream: the frame is an empty compressed frame (E_INVALIDARG for one
+//     with bytes); every picture the decoder held back comes out, and it takes a new stream
+//     afterwards. On the other FourCCs nothing comes out.
 //   Encoding: each frame is converted to I420 at the format's size and encoded. Key frames:
 //   the first, every one forced by mode 1, and every one at the key-frame interval from the
 //   last key frame. The interval is the format's when it answered ICodecVideoFormat with
@@ -55,10 +84,16 @@
 // format.
 //   SetInputFormat(rate, channels, bits, kind): kind AudioInput_HeaderInFront (2) only:
 //   every input buffer is an 18-byte WAVEFORMATEX (plus cbSize bytes) followed by the
-//   payload; the header's format tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3; others
-//   E_INVALIDARG). A rate or channel count of 0 means the header's.
+//   payload; the header's format tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3, 255 raw
+//   AAC; others E_INVALIDARG). A rate or channel count of 0 means the header's.
+//   Raw AAC (0x00FF): the header's cbSize bytes are the AudioSpecificConfig, the payload one
+//   raw AAC frame. The configuration, not the header, says the rate and channels; one that
+//   differs from the last makes the decoder anew, and without one the buffer is refused
+//   with MediaError_NotConfigured. The cbSize bytes of the other tags configure nothing.
 //   Decoding output: an 18-byte PCM WAVEFORMATEX (tag 1) and the interleaved samples the
 //   payload completed (possibly none: the header alone); Duration = their playing time.
+//   Samples are 16-bit signed (8-bit unsigned PCM may stay as it is), at the decoder's own
+//   rate and channels (HE-AAC: the SBR rate).
 //   Encoding input: PCM (tag 1, or 0xFFFE with its 40-byte header), 8 or 16 bits; output: a
 //   30-byte MPEGLAYER3WAVEFORMAT (tag 85, cbSize 12, wID 1, fdwFlags 0 (padding as ISO),
 //   nBlockSize one frame's bytes, nFramesPerBlock 1, nCodecDelay 0: not reported) and the

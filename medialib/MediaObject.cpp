@@ -55,6 +55,7 @@ const char* Meaning(HRESULT hr) noexcept {
     case E_UNEXPECTED: return ": the object is in no state for it";
     case E_OUTOFMEMORY: return ": out of memory";
     case E_NOTIMPL: return ": not supported";
+    case MediaError_NotConfigured: return ": the decoder has had no configuration";
     default: return "";
   }
 }

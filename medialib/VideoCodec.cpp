@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "medialib/DecodedPictures.h"
 #include "medialib/FormatImpl.h"
 #include "medialib/FramePictures.h"
 #include "medialib/LibraryModule.h"
@@ -16,7 +20,8 @@ namespace telo::medialib {
 namespace {
 
 bool KnownCodecKind(LONG kind) {
-  return kind == CodecKind_External || kind == CodecKind_H263 || kind == CodecKind_Vp6;
+  return kind == CodecKind_External || kind == CodecKind_H263 || kind == CodecKind_Vp6 || kind == CodecKind_H264 ||
+         kind == CodecKind_Hevc;
 }
 
 // The values a format from elsewhere shows through its interface.
@@ -78,7 +83,7 @@ class VideoCodec : public server::ObjectRoot,
     TELO_RETURN_IF_FAILED(GetObjectState(m_format.get(), &format));
     TELO_RETURN_IF_FAILED(GetObjectState(m_transform.get(), &transform));
     m_fields = format.video;
-    m_target = transform.transform;
+    m_decoded.emplace(*transform.transform, m_ready);
     return S_OK;
   }
   void FinalRelease() noexcept { Stop(); }
@@ -121,18 +126,24 @@ class VideoCodec : public server::ObjectRoot,
   HRESULT STDMETHODCALLTYPE PushFrame(LONG mode, IUnknown* frame) override {
     return Edge(IID_IVideoCodec, __func__, [&] {
       if (!frame) return E_POINTER;
-      if (mode != 0 && mode != 1) return E_INVALIDARG;
-      m_ready = nullptr;
-      if (m_state == VideoCodecState_Decoding) return Decode(frame);
-      if (m_state == VideoCodecState_Encoding) return Encode(frame, mode == 1);
+      if (mode < PushMode_Frame || mode > PushMode_EndOfStream) return E_INVALIDARG;
+      m_ready.clear();
+      if (m_state == VideoCodecState_Decoding) return Decode(frame, mode);
+      if (m_state == VideoCodecState_Encoding) {
+        if (mode != PushMode_Frame && mode != PushMode_KeyFrame) return E_INVALIDARG;
+        return Encode(frame, mode == PushMode_KeyFrame);
+      }
       return E_UNEXPECTED;
     });
   }
   HRESULT STDMETHODCALLTYPE PopFrame(IUnknown** frame) override {
     return Edge(IID_IVideoCodec, __func__, [&] {
       if (!frame) return E_POINTER;
-      *frame = m_ready.detach();
-      return *frame ? S_OK : S_FALSE;
+      *frame = nullptr;
+      if (m_ready.empty()) return S_FALSE;
+      *frame = m_ready.front().detach();
+      m_ready.pop_front();
+      return S_OK;
     });
   }
 
@@ -182,19 +193,28 @@ class VideoCodec : public server::ObjectRoot,
   }
 
   void Stop() noexcept {
-    m_decoder.reset();
+    DropDecoder();
     m_encoder.reset();
-    m_ready = nullptr;
+    m_ready.clear();
     m_state = VideoCodecState_Idle;
   }
 
-  HRESULT MakeDecoder(LONG fourCC) {
-    const VideoDecoderSettings settings{fourCC, m_fields->codecKind, m_fields->width, m_fields->height};
+  void DropDecoder() noexcept {
+    m_decoder.reset();
+    if (m_decoded) m_decoded->ForgetAll();
+  }
+
+  // A decoder for the FourCC, starting from `configuration`; what the last one held back
+  // is gone with it.
+  HRESULT MakeDecoder(LONG fourCC, std::vector<uint8_t> configuration = {}) {
+    DropDecoder();
+    m_decoderFourCC = fourCC;
+    VideoDecoderSettings settings{fourCC, m_fields->codecKind, m_fields->width, m_fields->height,
+                                  std::move(configuration)};
     std::unique_ptr<VideoDecoder> decoder;
     TELO_RETURN_IF_FAILED(TheBackend().MakeVideoDecoder(settings, &decoder));
     if (!decoder) return E_UNEXPECTED;
     m_decoder = std::move(decoder);
-    m_decoderFourCC = fourCC;
     return S_OK;
   }
 
@@ -204,31 +224,37 @@ class VideoCodec : public server::ObjectRoot,
     return std::max<LONG>(1, static_cast<LONG>(std::lround(everyTwoSeconds)));
   }
 
-  HRESULT Decode(IUnknown* frame) {
+  HRESULT Decode(IUnknown* frame, LONG mode) {
     ComPtr<ICompressedVideoFrame> compressed;
     TELO_RETURN_IF_FAILED(frame->QueryInterface(IID_ICompressedVideoFrame, compressed.put_void()));
     DataBuffer input;
     TELO_RETURN_IF_FAILED(ReadDataBuffer(frame, &input));
     ObjectState state;
-    if (SUCCEEDED(GetObjectState(frame, &state)) && state.compressed && state.compressed->fourCC != 0 &&
-        state.compressed->fourCC != m_decoderFourCC)
-      TELO_RETURN_IF_FAILED(MakeDecoder(state.compressed->fourCC));
-    bool ready = false;
-    TELO_RETURN_IF_FAILED(m_decoder->Decode(input.bytes, input.size, &ready, &m_picture));
-    if (!ready) return S_FALSE;
-    TELO_RETURN_IF_FAILED(DecodedFrame(m_picture, compressed.get()));
-    return S_OK;
+    LONG fourCC = m_decoderFourCC;
+    if (SUCCEEDED(GetObjectState(frame, &state)) && state.compressed && state.compressed->fourCC != 0)
+      fourCC = state.compressed->fourCC;
+    if (mode == PushMode_Configuration) {
+      TELO_RETURN_IF_FAILED(MakeDecoder(fourCC, std::vector<uint8_t>(input.bytes, input.bytes + input.size)));
+      return S_FALSE;
+    }
+    if (mode == PushMode_EndOfStream) return Drain(input.size);
+    // A decoder that could not be made for the last configuration is tried again without.
+    if (fourCC != m_decoderFourCC || !m_decoder) TELO_RETURN_IF_FAILED(MakeDecoder(fourCC));
+    FrameTiming timing;
+    TELO_RETURN_IF_FAILED(ReadTiming(input.data.get(), &timing));
+    const int64_t token = m_decoded->Expect(timing);
+    const HRESULT hr = m_decoder->Decode(CodedFrame{input.bytes, input.size, token, timing.time}, *m_decoded);
+    if (FAILED(hr)) m_decoded->Forget(token);
+    TELO_RETURN_IF_FAILED(hr);
+    return m_ready.empty() ? S_FALSE : S_OK;
   }
 
-  // In the decoder's layout, unless the host gave the transform a target.
-  HRESULT DecodedFrame(const Picture& picture, IMediaData* timing) {
-    if (!m_target->set) return FrameFromPicture(picture, timing, m_ready.put());
-    const PictureView view = ViewOf(picture);
-    const ConversionTarget target = ResolveTarget(*m_target, view);
-    if (Matches(target, view)) return FrameFromPicture(picture, timing, m_ready.put());
-    Picture converted;
-    TELO_RETURN_IF_FAILED(TheBackend().Convert(view, target, &converted));
-    return FrameFromPicture(converted, timing, m_ready.put());
+  // The end of the stream comes as an empty frame.
+  HRESULT Drain(size_t frameSize) {
+    if (frameSize != 0) return E_INVALIDARG;
+    if (m_decoder) TELO_RETURN_IF_FAILED(m_decoder->Drain(*m_decoded));
+    m_decoded->ForgetAll();
+    return m_ready.empty() ? S_FALSE : S_OK;
   }
 
   HRESULT Encode(IUnknown* frame, bool forceKeyFrame) {
@@ -247,7 +273,9 @@ class VideoCodec : public server::ObjectRoot,
     TELO_RETURN_IF_FAILED(m_encoder->Encode(input, key, &ready, &encoded));
     m_framesToKey = key ? KeyFrameInterval() - 1 : m_framesToKey - 1;
     if (!ready) return S_FALSE;
-    TELO_RETURN_IF_FAILED(NewCompressedFrame(encoded, m_fields->fourCC, view.frame.get(), m_ready.put()));
+    ComPtr<IUnknown> out;
+    TELO_RETURN_IF_FAILED(NewCompressedFrame(encoded, m_fields->fourCC, view.frame.get(), out.put()));
+    m_ready.push_back(std::move(out));
     return S_OK;
   }
 
@@ -255,14 +283,13 @@ class VideoCodec : public server::ObjectRoot,
   ComPtr<IVideoFormat> m_format;
   ComPtr<IVideoFrameTransform> m_transform;
   VideoFormatFields* m_fields = nullptr;  // m_format's
-  TransformTarget* m_target = nullptr;    // m_transform's
   LONG m_keyFrameInterval = 0;            // from the last Format put; 0: none given
   std::unique_ptr<VideoDecoder> m_decoder;
-  Picture m_picture;  // the decoder's output, its block kept from frame to frame
   LONG m_decoderFourCC = 0;
   std::unique_ptr<VideoEncoder> m_encoder;
   LONG m_framesToKey = 0;  // frames to encode before the next scheduled key frame
-  ComPtr<IUnknown> m_ready;  // the frame PopFrame hands out next
+  std::deque<ComPtr<IUnknown>> m_ready;  // the frames PopFrame hands out, first first
+  std::optional<DecodedPictures> m_decoded;  // over m_transform's target, into m_ready
 };
 
 }  // namespace

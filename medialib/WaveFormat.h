@@ -11,6 +11,7 @@ namespace telo::medialib {
 inline constexpr uint16_t kWaveFormatPcm = 1;
 inline constexpr uint16_t kWaveFormatAdpcm = 2;
 inline constexpr uint16_t kWaveFormatMp3 = 85;
+inline constexpr uint16_t kWaveFormatRawAac = 0xFF;  // the AudioSpecificConfig as cbSize bytes
 inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 inline constexpr size_t kWaveFormatSize = 18;
 

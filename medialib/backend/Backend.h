@@ -39,18 +39,47 @@ struct Picture {
 };
 
 struct VideoDecoderSettings {
-  LONG fourCC = 0;  // "S263", "H263", "FLV1", "VP6F", "VP60".."VP62"
-  LONG codecKind = CodecKind_H263;
+  LONG fourCC = 0;  // "S263", "H263", "FLV1", "VP6F", "VP60".."VP62", "AVC1", "HVC1"
+  LONG codecKind = CodecKind_H263;  // decides when fourCC is 0
   int width = 0;    // from the stream's metadata; the decoder may learn better
   int height = 0;
+  // AVC1 and HVC1: the decoder configuration record the decoder starts from
+  // (AVCDecoderConfigurationRecord, HEVCDecoderConfigurationRecord); empty: none yet. A new
+  // record means a new decoder. Other codings have none and ignore it.
+  std::vector<uint8_t> configuration{};
+};
+
+// One coded frame as a decoder is handed it.
+struct CodedFrame {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  int64_t token = 0;  // given back with the frame's picture
+  // Presentation time in ms, for a backend without a bit stream to tell it the order
+  // (the reference backend); decoders that reorder by their bit stream ignore it.
+  double time = 0.0;
+};
+
+// Where a decoder's pictures go, in the order they are presented.
+class PictureSink {
+ public:
+  // The picture of the coded frame that carried `token`; the view lasts for the call only.
+  virtual HRESULT Take(const PictureView& picture, int64_t token) = 0;
+
+ protected:
+  ~PictureSink() = default;
 };
 
 class VideoDecoder {
  public:
   virtual ~VideoDecoder() = default;
-  // One compressed frame in; S_OK and *ready true when a picture came out. *picture may
-  // hold the previous frame's picture; a decoder lays it out afresh.
-  virtual HRESULT Decode(const uint8_t* data, size_t size, bool* ready, Picture* picture) = 0;
+  // One coded frame in; every picture it lets out (0, 1 or more, the decoder holding some
+  // back as its coding needs) goes to the sink before the call returns. An empty frame
+  // gives nothing. A decoder of a coding that needs a configuration, made without one,
+  // refuses frames with MediaError_NotConfigured.
+  virtual HRESULT Decode(const CodedFrame& frame, PictureSink& sink) = 0;
+  // The end of the stream: every picture still held back goes to the sink, in order. The
+  // decoder takes a new stream afterwards.
+  virtual HRESULT Drain(PictureSink& sink) = 0;
 };
 
 struct VideoEncoderSettings {
@@ -73,13 +102,17 @@ class VideoEncoder {
   virtual HRESULT Encode(const PictureView& picture, bool forceKeyFrame, bool* ready, EncodedFrame* frame) = 0;
 };
 
-// Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (FLV's Flash ADPCM), 85 MP3.
+// Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (FLV's Flash ADPCM), 85 MP3,
+// 255 raw AAC.
 struct AudioDecoderSettings {
   LONG formatTag = 0;
   LONG sampleRate = 0;
   LONG channels = 0;
   LONG bitsPerSample = 0;
   LONG averageBytesPerSecond = 0;  // the input header's; 0 when unknown
+  // Raw AAC: the AudioSpecificConfig, without which it is refused (MediaError_NotConfigured);
+  // its rate and channels prevail over the fields above. Empty for the other tags.
+  std::vector<uint8_t> configuration{};
 };
 
 struct PcmChunk {

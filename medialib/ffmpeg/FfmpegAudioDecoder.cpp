@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "medialib/ffmpeg/AvResult.h"
+#include "medialib/ffmpeg/Extradata.h"
 
 namespace telo::medialib {
 namespace {
@@ -11,10 +12,12 @@ namespace {
 constexpr LONG kPcm = 1;
 constexpr LONG kFlashAdpcm = 2;
 constexpr LONG kMp3 = 85;
+constexpr LONG kRawAac = 0xFF;
 
 AVCodecID CodecFor(const AudioDecoderSettings& settings) {
   switch (settings.formatTag) {
     case kMp3: return AV_CODEC_ID_MP3;
+    case kRawAac: return AV_CODEC_ID_AAC;
     case kFlashAdpcm: return AV_CODEC_ID_ADPCM_SWF;
     case kPcm:
       if (settings.bitsPerSample == 8) return AV_CODEC_ID_PCM_U8;
@@ -32,9 +35,14 @@ FfmpegAudioDecoder::FfmpegAudioDecoder(const AudioDecoderSettings& settings) {
   const AVCodec* codec = avcodec_find_decoder(CodecFor(settings));
   if (!codec) ThrowHResult(E_NOTIMPL);
   m_context.reset(av::Allocated(avcodec_alloc_context3(codec)));
+  // For AAC only what the configuration leaves open; it says the rest.
   m_context->sample_rate = settings.sampleRate;
   av_channel_layout_default(&m_context->ch_layout, settings.channels);
   m_context->thread_count = 1;
+  if (codec->id == AV_CODEC_ID_AAC) {
+    if (settings.configuration.empty()) ThrowHResult(MediaError_NotConfigured);
+    av::SetExtradata(*m_context, settings.configuration);
+  }
   av::Check(avcodec_open2(m_context.get(), codec, nullptr));
   if (codec->id == AV_CODEC_ID_MP3) {
     m_parser.reset(av::Allocated(av_parser_init(AV_CODEC_ID_MP3)));

@@ -1,10 +1,13 @@
-// FLV sound through libavcodec: MP3 (85), Flash ADPCM (2) and PCM (1, 8 or 16 bits).
+// FLV sound through libavcodec: MP3 (85), Flash ADPCM (2), PCM (1, 8 or 16 bits) and raw
+// AAC (255; its AudioSpecificConfig as the decoder's extradata, one raw frame a payload).
 //
 // MP3 payloads go through FFmpeg's MPEG audio parser first, as ffmpeg's FLV reader does, so
 // frames that span tags are put together again; a frame comes out once its last byte is in.
 // Output is interleaved: 8-bit PCM stays unsigned 8-bit, everything else becomes signed
-// 16-bit. No sample is dropped or added at the start: the first chunk begins with the
-// decoder's first sample, as ffmpeg's own decode of the file does.
+// 16-bit, converted as `ffmpeg -c:a pcm_s16le` converts (AAC's planar floats too, without
+// dither), at the decoder's own rate and channels (HE-AAC: the SBR rate). No sample is
+// dropped or added at the start: the first chunk begins with the decoder's first sample, as
+// ffmpeg's own decode of the file does.
 //
 // DataRate: for MP3 the average of the bit rates the frame headers carry; for the others the
 // payload bits per second of sound decoded so far (for PCM: rate x channels x bits).

@@ -3,34 +3,22 @@
 #include <climits>
 #include <cstring>
 
+#include "medialib/backend/FourCC.h"
 #include "medialib/ffmpeg/AvResult.h"
-#include "medialib/ffmpeg/FourCC.h"
+#include "medialib/ffmpeg/Extradata.h"
 #include "medialib/ffmpeg/PictureLayout.h"
 
 namespace telo::medialib {
 namespace {
 
-AVCodecID CodecFor(const VideoDecoderSettings& settings) {
-  switch (settings.fourCC) {
-    case MakeFourCC('S', '2', '6', '3'):
-    case MakeFourCC('H', '2', '6', '3'):
-    case MakeFourCC('F', 'L', 'V', '1'): return AV_CODEC_ID_FLV1;
-    case MakeFourCC('V', 'P', '6', 'F'):
-    case MakeFourCC('V', 'P', '6', '0'):
-    case MakeFourCC('V', 'P', '6', '1'):
-    case MakeFourCC('V', 'P', '6', '2'): return AV_CODEC_ID_VP6F;
-    case 0: break;
+AVCodecID CodecFor(VideoCoding coding) {
+  switch (coding) {
+    case VideoCoding::H263: return AV_CODEC_ID_FLV1;
+    case VideoCoding::Vp6: return AV_CODEC_ID_VP6F;
+    case VideoCoding::H264: return AV_CODEC_ID_H264;
+    case VideoCoding::Hevc: return AV_CODEC_ID_HEVC;
     default: ThrowHResult(E_NOTIMPL);
   }
-  // Without a FourCC the codec kind decides.
-  if (settings.codecKind == CodecKind_H263) return AV_CODEC_ID_FLV1;
-  if (settings.codecKind == CodecKind_Vp6) return AV_CODEC_ID_VP6F;
-  ThrowHResult(E_NOTIMPL);
-}
-
-void CopyPlane(const uint8_t* from, int fromStride, int width, int height, uint8_t* to) {
-  for (int y = 0; y < height; ++y)
-    std::memcpy(to + static_cast<size_t>(y) * width, from + static_cast<ptrdiff_t>(y) * fromStride, width);
 }
 
 }  // namespace
@@ -39,60 +27,89 @@ FfmpegVideoDecoder::FfmpegVideoDecoder(const VideoDecoderSettings& settings) {
   if (settings.width < 0 || settings.height < 0 || settings.width > kMaxPictureSide ||
       settings.height > kMaxPictureSide)
     ThrowHResult(E_INVALIDARG);
-  const AVCodec* codec = avcodec_find_decoder(CodecFor(settings));
+  const VideoCoding coding = CodingOf(settings.fourCC, settings.codecKind);
+  const AVCodec* codec = avcodec_find_decoder(CodecFor(coding));
   if (!codec) ThrowHResult(E_NOTIMPL);
-  m_context.reset(av::Allocated(avcodec_alloc_context3(codec)));
-  m_context->thread_count = 1;
-  if (codec->id == AV_CODEC_ID_VP6F) {
-    // The size the decoder crops the coded macroblocks to (see the header).
-    m_context->width = settings.width;
-    m_context->height = settings.height;
-  }
-  av::Check(avcodec_open2(m_context.get(), codec, nullptr));
+  m_awaitsConfiguration = NeedsConfiguration(coding) && settings.configuration.empty();
+  Open(*codec, settings);
   m_packet.reset(av::Allocated(av_packet_alloc()));
   m_frame.reset(av::Allocated(av_frame_alloc()));
 }
 
-HRESULT FfmpegVideoDecoder::Decode(const uint8_t* data, size_t size, bool* ready, Picture* picture) {
-  if (!ready || !picture) return E_POINTER;
-  *ready = false;
+void FfmpegVideoDecoder::Open(const AVCodec& codec, const VideoDecoderSettings& settings) {
+  m_context.reset(av::Allocated(avcodec_alloc_context3(&codec)));
+  m_context->thread_count = 1;
+  if (codec.id == AV_CODEC_ID_VP6F) {
+    // The size the decoder crops the coded macroblocks to (see the header).
+    m_context->width = settings.width;
+    m_context->height = settings.height;
+  }
+  if ((codec.id == AV_CODEC_ID_H264 || codec.id == AV_CODEC_ID_HEVC) && !settings.configuration.empty())
+    av::SetExtradata(*m_context, settings.configuration);
+  av::Check(avcodec_open2(m_context.get(), &codec, nullptr));
+}
+
+HRESULT FfmpegVideoDecoder::Decode(const CodedFrame& frame, PictureSink& sink) {
+  if (m_awaitsConfiguration) return MediaError_NotConfigured;
   // An empty packet would tell the decoder the stream has ended.
-  if (size == 0) return S_OK;
-  if (!data) return E_POINTER;
-  if (size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return E_INVALIDARG;
+  if (frame.size == 0) return S_OK;
+  if (!frame.data) return E_POINTER;
+  if (frame.size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return E_INVALIDARG;
   try {
-    if (!DecodePacket(data, size)) return S_OK;
-    CopyOut(picture);
-    *ready = true;
+    // av_new_packet adds the zeroed padding the bit readers may run into.
+    av::Check(av_new_packet(m_packet.get(), static_cast<int>(frame.size)));
+    std::memcpy(m_packet->data, frame.data, frame.size);
+    m_packet->pts = frame.token;
+    const int sent = avcodec_send_packet(m_context.get(), m_packet.get());
+    av_packet_unref(m_packet.get());
+    av::Check(sent);
+    ReceiveAll(sink);
     return S_OK;
   } catch (...) {
     return CurrentExceptionToHResult();
   }
 }
 
-bool FfmpegVideoDecoder::DecodePacket(const uint8_t* data, size_t size) {
-  // av_new_packet adds the zeroed padding the bit readers may run into.
-  av::Check(av_new_packet(m_packet.get(), static_cast<int>(size)));
-  std::memcpy(m_packet->data, data, size);
-  const int sent = avcodec_send_packet(m_context.get(), m_packet.get());
-  av_packet_unref(m_packet.get());
-  av::Check(sent);
-  const int received = avcodec_receive_frame(m_context.get(), m_frame.get());
-  if (received == AVERROR(EAGAIN)) return false;
-  av::Check(received);
-  return true;
+HRESULT FfmpegVideoDecoder::Drain(PictureSink& sink) {
+  if (m_awaitsConfiguration) return S_OK;
+  try {
+    const int sent = avcodec_send_packet(m_context.get(), nullptr);
+    if (sent != AVERROR_EOF) av::Check(sent);
+    ReceiveAll(sink);
+    // Out of its drained state, ready for a new stream.
+    avcodec_flush_buffers(m_context.get());
+    return S_OK;
+  } catch (...) {
+    return CurrentExceptionToHResult();
+  }
 }
 
-void FfmpegVideoDecoder::CopyOut(Picture* picture) {
+void FfmpegVideoDecoder::ReceiveAll(PictureSink& sink) {
+  for (;;) {
+    const int received = avcodec_receive_frame(m_context.get(), m_frame.get());
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+    av::Check(received);
+    const HRESULT taken = sink.Take(View(), m_frame->pts);
+    av_frame_unref(m_frame.get());
+    ThrowIfFailed(taken);
+  }
+}
+
+PictureView FfmpegVideoDecoder::View() {
   const AVFrame& frame = AsYuv420p();
   if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPictureSide || frame.height > kMaxPictureSide)
     ThrowHResult(E_FAIL);
-  LayOut(ColorSpace_I420, frame.width, frame.height, picture);
+  PictureView view;
+  view.colorSpace = ColorSpace_I420;
+  view.width = frame.width;
+  view.height = frame.height;
+  view.planeCount = 3;
   for (int plane = 0; plane < 3; ++plane) {
-    const int width = plane == 0 ? frame.width : ChromaSide(frame.width);
-    const int height = plane == 0 ? frame.height : ChromaSide(frame.height);
-    CopyPlane(frame.data[plane], frame.linesize[plane], width, height, picture->bytes.data() + picture->offsets[plane]);
+    if (frame.linesize[plane] < (plane == 0 ? frame.width : ChromaSide(frame.width))) ThrowHResult(E_FAIL);
+    view.planes[plane] = frame.data[plane];
+    view.strides[plane] = frame.linesize[plane];
   }
+  return view;
 }
 
 const AVFrame& FfmpegVideoDecoder::AsYuv420p() {

@@ -1,9 +1,12 @@
-// Sorenson H.263 and Flash VP6 pictures through libavcodec, one packet per call and one
-// thread, so every picture comes out of the packet that carried it.
+// Video through libavcodec: Sorenson H.263 and Flash VP6 one picture per packet; H.264
+// (AVC1) and HEVC (HVC1) from their decoder configuration record, pictures in presentation
+// order as the decoder lets them out, the rest at the end of the stream. One thread, so the
+// pictures are those of `ffmpeg -threads 1` whatever the machine.
 //
-// Pictures come out as kI420 with tightly packed planes (strides: width, then half the width
-// rounded up for U and V), whatever padding the decoder's own lines carry. Pixel formats other
-// than yuv420p are converted to it.
+// Pictures come out as kI420 views of the decoder's own planes, cropped as the stream says
+// (a 426x240 H.264 stream gives 426x240 pictures); pixel formats other than yuv420p are
+// converted to it. Each carries the token of its coded frame, which travels through the
+// decoder as the packet's pts.
 //
 // VP6: the caller has already dropped FLV's one-byte size adjustment. The settings' size
 // stands in for it: when it rounds up to the coded macroblock size the decoder crops to it,
@@ -24,11 +27,13 @@ class FfmpegVideoDecoder final : public VideoDecoder {
   // the backend turns it into its HRESULT (MakeCodec).
   explicit FfmpegVideoDecoder(const VideoDecoderSettings& settings);
 
-  HRESULT Decode(const uint8_t* data, size_t size, bool* ready, Picture* picture) override;
+  HRESULT Decode(const CodedFrame& frame, PictureSink& sink) override;
+  HRESULT Drain(PictureSink& sink) override;
 
  private:
-  bool DecodePacket(const uint8_t* data, size_t size);
-  void CopyOut(Picture* picture);
+  void Open(const AVCodec& codec, const VideoDecoderSettings& settings);
+  void ReceiveAll(PictureSink& sink);
+  PictureView View();
   const AVFrame& AsYuv420p();
 
   av::CodecContextPtr m_context;
@@ -36,6 +41,7 @@ class FfmpegVideoDecoder final : public VideoDecoder {
   av::FramePtr m_frame;
   av::FramePtr m_converted;  // m_frame in yuv420p when the decoder made another format
   av::SwsPtr m_sws;
+  bool m_awaitsConfiguration = false;  // H.264 or HEVC made without a record
 };
 
 }  // namespace telo::medialib

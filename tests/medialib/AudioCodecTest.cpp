@@ -139,5 +139,64 @@ TEST_F(AudioCodecTest, RefusesModesKindsAndBuffersItDoesNotKnow) {
   EXPECT_TRUE(Convert(codec.get(), pcm.get()));
 }
 
+// Raw AAC (tag 255): the AudioSpecificConfig rides in the header's extra bytes and alone
+// says the rate and channels; the header's own fields say nothing.
+TEST_F(AudioCodecTest, RawAacSoundsAsItsConfigurationSays) {
+  struct Case {
+    const char* name;
+    Bytes configuration;
+    LONG rate, channels;
+  };
+  const Case cases[] = {
+      {"AAC LC, 22.05 kHz mono", {0x13, 0x88}, 22050, 1},
+      {"AAC LC, 48 kHz stereo", {0x11, 0x90}, 48000, 2},
+      {"HE-AAC, 22.05 kHz core, 48 kHz extended, stereo", {0x2B, 0x91, 0x80}, 48000, 2},
+  };
+  const Bytes payload = {0x21, 0x7F};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IAudioCodec> codec = Codec();
+    ASSERT_EQ(codec->SetInputFormat(44100, 2, 16, AudioInput_HeaderInFront), S_OK);
+    ASSERT_EQ(codec->put_Mode(AudioMode_Decoding), S_OK);
+    const Bytes header = WaveHeader(255, 2, 44100, 12000, 0, 16, static_cast<uint16_t>(c.configuration.size()));
+    const Bytes input = Concat(Concat(header, c.configuration), payload);
+    const ComPtr<IUnknown> output = Convert(codec.get(), SoundBuffer(input, {250.0, 0.0}).get());
+    ASSERT_TRUE(output);
+    const uint16_t align = uint16_t(2 * c.channels);
+    Bytes samples;
+    for (BYTE b : payload) samples.insert(samples.end(), align, b);
+    EXPECT_EQ(BytesOf(output.get()), Concat(WaveHeader(1, uint16_t(c.channels), uint32_t(c.rate),
+                                                       uint32_t(align * c.rate), align, 16),
+                                            samples));
+    EXPECT_DOUBLE_EQ(TimingOf(output.get()).time, 250.0);
+    EXPECT_DOUBLE_EQ(TimingOf(output.get()).duration, payload.size() * 1000.0 / c.rate);
+    const Output o = OutputOf(codec.get());
+    EXPECT_EQ(o.sampleRate, c.rate);
+    EXPECT_EQ(o.channels, c.channels);
+    EXPECT_EQ(o.bits, 16);
+    EXPECT_EQ(o.dataRate, 96000);
+  }
+}
+
+TEST_F(AudioCodecTest, RawAacNeedsAConfigurationThatParses) {
+  ComPtr<IAudioCodec> codec = Codec();
+  ASSERT_EQ(codec->SetInputFormat(0, 0, 0, AudioInput_HeaderInFront), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Decoding), S_OK);
+  const Bytes frame = {1, 2, 3};
+  const Bytes bare = Concat(WaveHeader(255, 2, 44100, 12000, 0, 16), frame);
+  Convert(codec.get(), SoundBuffer(bare).get(), MediaError_NotConfigured);
+  const Bytes reservedRate = {0x16, 0x90};  // rate index 13
+  Convert(codec.get(), SoundBuffer(Concat(Concat(WaveHeader(255, 2, 44100, 12000, 0, 16, 2), reservedRate), frame)).get(),
+          E_INVALIDARG);
+  // A configuration later in the stream takes over from there.
+  const Bytes mono = {0x13, 0x88}, stereo = {0x11, 0x90};
+  for (const Bytes& configuration : {mono, stereo}) {
+    const Bytes header = WaveHeader(255, 2, 44100, 12000, 0, 16, 2);
+    EXPECT_TRUE(Convert(codec.get(), SoundBuffer(Concat(Concat(header, configuration), frame)).get()));
+  }
+  EXPECT_EQ(OutputOf(codec.get()).sampleRate, 48000);
+  EXPECT_EQ(OutputOf(codec.get()).channels, 2);
+}
+
 }  // namespace
 }  // namespace telo::test

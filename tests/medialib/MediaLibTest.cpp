@@ -37,6 +37,21 @@ ComPtr<IMediaData> Filled(REFCLSID clsid, const Bytes& bytes, Timing timing) {
 
 }  // namespace
 
+ComPtr<IVideoCodec> VideoCodecWithFormat(LONG fourCC, LONG width, LONG height, double frameRate) {
+  ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec);
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(codec->get_Format(unknown.put()), S_OK);
+  ComPtr<IVideoFormat> format;
+  EXPECT_EQ(unknown.QueryTo(format), S_OK);
+  if (!format) return codec;
+  EXPECT_EQ(format->put_FourCC(fourCC), S_OK);
+  EXPECT_EQ(format->put_Width(width), S_OK);
+  EXPECT_EQ(format->put_Height(height), S_OK);
+  EXPECT_EQ(format->put_FrameRate(frameRate), S_OK);
+  EXPECT_EQ(codec->put_Format(format.get()), S_OK);
+  return codec;
+}
+
 ComPtr<IUnknown> CompressedFrame(const Bytes& bytes, LONG fourCC, Timing timing) {
   ComPtr<IMediaData> data = Filled(CLSID_CompressedVideoFrame, bytes, timing);
   ComPtr<ICompressedVideoFrame> frame;

@@ -56,6 +56,9 @@ struct Timing {
   double duration = 0.0;
 };
 
+// A video codec whose own format has been filled as callers fill it, then handed back.
+ComPtr<IVideoCodec> VideoCodecWithFormat(LONG fourCC, LONG width, LONG height, double frameRate);
+
 ComPtr<IUnknown> CompressedFrame(const Bytes& bytes, LONG fourCC, Timing timing = {});
 // Strides 0: the colour space's own row lengths.
 ComPtr<IUnknown> UncompressedFrame(LONG colorSpace, LONG width, LONG height, const Bytes& bytes,

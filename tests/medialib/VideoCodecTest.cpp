@@ -9,19 +9,8 @@ namespace {
 
 class VideoCodecTest : public MediaLibTest {
  protected:
-  // A codec whose own format has been filled as the caller fills it, then handed back.
   static ComPtr<IVideoCodec> Codec(LONG fourCC, LONG width, LONG height, double frameRate) {
-    ComPtr<IVideoCodec> codec = Create<IVideoCodec>(CLSID_VideoCodec);
-    ComPtr<IUnknown> unknown;
-    EXPECT_EQ(codec->get_Format(unknown.put()), S_OK);
-    ComPtr<IVideoFormat> format;
-    EXPECT_EQ(unknown.QueryTo(format), S_OK);
-    EXPECT_EQ(format->put_FourCC(fourCC), S_OK);
-    EXPECT_EQ(format->put_Width(width), S_OK);
-    EXPECT_EQ(format->put_Height(height), S_OK);
-    EXPECT_EQ(format->put_FrameRate(frameRate), S_OK);
-    EXPECT_EQ(codec->put_Format(format.get()), S_OK);
-    return codec;
+    return VideoCodecWithFormat(fourCC, width, height, frameRate);
   }
   static LONG CodecState(IVideoCodec* codec) {
     LONG state = -1;
@@ -174,7 +163,8 @@ TEST_F(VideoCodecTest, RefusesWhatItCannotUse) {
   ComPtr<IUnknown> sound = SoundBuffer({});
   EXPECT_EQ(codec->put_Format(sound.get()), E_NOINTERFACE);
   ASSERT_EQ(codec->StartDecoding(), S_OK);
-  EXPECT_EQ(codec->PushFrame(2, CompressedFrame({1}, 0).get()), E_INVALIDARG);
+  for (LONG mode : {-1, 4}) EXPECT_EQ(codec->PushFrame(mode, CompressedFrame({1}, 0).get()), E_INVALIDARG) << mode;
+  EXPECT_EQ(codec->PushFrame(PushMode_EndOfStream, CompressedFrame({1}, 0).get()), E_INVALIDARG);
   EXPECT_EQ(codec->PushFrame(0, sound.get()), E_NOINTERFACE);
 }
 

@@ -13,6 +13,7 @@ FlvPayloads ReadPayloads(const std::string& path) {
     const auto* body = dynamic_cast<const CFLV_MediaData*>(tag.GetBody());
     if (!body) return;
     std::vector<uint8_t> bytes(body->Payload(), body->Payload() + body->PayloadLength());
+    if (tag.GetType() == 9) payloads.videoTimestamps.push_back(tag.Timestamp);
     (tag.GetType() == 9 ? payloads.video : payloads.audio).push_back(std::move(bytes));
   });
   return payloads;

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "medialib/backend/Backend.h"
-#include "medialib/ffmpeg/FourCC.h"
+#include "medialib/backend/FourCC.h"
 #include "medialib_ffmpeg/FlvPayloads.h"
+#include "medialib_ffmpeg/PictureCollector.h"
 #include "medialib_ffmpeg/ToolRun.h"
 #include "support/TempFile.h"
 
@@ -18,21 +19,6 @@ std::unique_ptr<VideoDecoder> MakeDecoder(LONG fourCC, LONG kind, int width, int
   std::unique_ptr<VideoDecoder> decoder;
   EXPECT_EQ(TheBackend().MakeVideoDecoder({fourCC, kind, width, height}, &decoder), S_OK);
   return decoder;
-}
-
-// The picture's planes, tightly packed, as ffmpeg's rawvideo output lays them.
-std::vector<uint8_t> PackedPlanes(const Picture& picture) {
-  std::vector<uint8_t> packed;
-  for (int plane = 0; plane < 3; ++plane) {
-    const int width = plane == 0 ? picture.width : (picture.width + 1) / 2;
-    const int height = plane == 0 ? picture.height : (picture.height + 1) / 2;
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row =
-          picture.bytes.data() + picture.offsets[plane] + static_cast<size_t>(y) * picture.strides[plane];
-      packed.insert(packed.end(), row, row + width);
-    }
-  }
-  return packed;
 }
 
 struct Flv1File {
@@ -59,19 +45,14 @@ TEST_P(Flv1Decoding, EveryTagGivesFfmpegsPicture) {
   ASSERT_TRUE(decoder);
   int differing = 0;
   for (size_t i = 0; i < tags.video.size(); ++i) {
-    bool ready = false;
-    Picture picture;
-    ASSERT_EQ(decoder->Decode(tags.video[i].data(), tags.video[i].size(), &ready, &picture), S_OK) << "tag " << i;
-    ASSERT_TRUE(ready) << "tag " << i;
-    ASSERT_EQ(picture.colorSpace, ColorSpace_I420);
+    test::PictureCollector out;
+    ASSERT_EQ(test::DecodeOne(*decoder, tags.video[i].data(), tags.video[i].size(), &out), S_OK) << "tag " << i;
+    ASSERT_EQ(out.pictures.size(), 1u) << "tag " << i;
+    const Picture& picture = out.pictures[0].picture;
     ASSERT_EQ(picture.width, file.width);
     ASSERT_EQ(picture.height, file.height);
-    ASSERT_EQ(picture.planeCount, 3);
-    EXPECT_EQ(picture.strides[0], file.width);
-    EXPECT_EQ(picture.strides[1], (file.width + 1) / 2);
-    EXPECT_EQ(picture.bytes.size(), frameBytes);
-    const std::vector<uint8_t> packed = PackedPlanes(picture);
-    if (std::memcmp(packed.data(), reference.output.data() + i * frameBytes, frameBytes) != 0) ++differing;
+    ASSERT_EQ(picture.bytes.size(), frameBytes);
+    if (std::memcmp(picture.bytes.data(), reference.output.data() + i * frameBytes, frameBytes) != 0) ++differing;
   }
   EXPECT_EQ(differing, 0);
 }
@@ -124,38 +105,30 @@ TEST(Vp6Decoding, RejectsGarbageAndStaysUsable) {
   }
   int failures = 0;
   for (const auto& packet : packets) {
-    bool ready = true;
-    Picture picture;
-    const HRESULT hr = decoder->Decode(packet.data(), packet.size(), &ready, &picture);
-    if (FAILED(hr)) {
-      ++failures;
-      EXPECT_FALSE(ready);
-    } else if (ready) {
-      EXPECT_EQ(picture.bytes.size(),
-                static_cast<size_t>(picture.width) * picture.height +
-                    2 * static_cast<size_t>((picture.width + 1) / 2) * ((picture.height + 1) / 2));
-    }
+    test::PictureCollector out;
+    const HRESULT hr = test::DecodeOne(*decoder, packet.data(), packet.size(), &out);
+    if (FAILED(hr)) ++failures;
+    EXPECT_LE(out.pictures.size(), FAILED(hr) ? 0u : 1u);
   }
   EXPECT_GE(failures, 3);
-  bool ready = true;
-  Picture picture;
-  EXPECT_EQ(decoder->Decode(nullptr, 0, &ready, &picture), S_OK);
-  EXPECT_FALSE(ready);
+  test::PictureCollector out;
+  EXPECT_EQ(test::DecodeOne(*decoder, nullptr, 0, &out), S_OK);
+  EXPECT_EQ(decoder->Drain(out), S_OK);
+  EXPECT_TRUE(out.pictures.empty());
 }
 
 TEST(Flv1Decoding, GarbageFailsWithoutAPicture) {
   auto decoder = MakeDecoder(MakeFourCC('F', 'L', 'V', '1'), CodecKind_H263, 160, 120);
   ASSERT_TRUE(decoder);
   const uint8_t garbage[] = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0};
-  bool ready = true;
-  Picture picture;
-  EXPECT_TRUE(FAILED(decoder->Decode(garbage, sizeof garbage, &ready, &picture)));
-  EXPECT_FALSE(ready);
+  test::PictureCollector out;
+  EXPECT_TRUE(FAILED(test::DecodeOne(*decoder, garbage, sizeof garbage, &out)));
+  EXPECT_TRUE(out.pictures.empty());
   // The next real frame still decodes.
   const test::FlvPayloads tags = test::ReadPayloads(FixturePath("av_mp3.flv"));
   ASSERT_FALSE(tags.video.empty());
-  EXPECT_EQ(decoder->Decode(tags.video[0].data(), tags.video[0].size(), &ready, &picture), S_OK);
-  EXPECT_TRUE(ready);
+  EXPECT_EQ(test::DecodeOne(*decoder, tags.video[0].data(), tags.video[0].size(), &out), S_OK);
+  EXPECT_EQ(out.pictures.size(), 1u);
 }
 
 }  // namespace

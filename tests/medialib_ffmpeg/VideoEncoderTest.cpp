@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "medialib/backend/Backend.h"
-#include "medialib/ffmpeg/FourCC.h"
+#include "medialib/backend/FourCC.h"
 #include "medialib/ffmpeg/FrameRate.h"
+#include "medialib_ffmpeg/PictureCollector.h"
 
 namespace telo::medialib {
 namespace {
@@ -108,10 +109,10 @@ TEST(H263Encoding, DecodesBackAbove30DbAt500Kbits) {
       TheBackend().MakeVideoDecoder({MakeFourCC('F', 'L', 'V', '1'), CodecKind_H263, kWidth, kHeight}, &decoder),
       S_OK);
   for (int t = 0; t < kFrames; ++t) {
-    bool ready = false;
-    Picture decoded;
-    ASSERT_EQ(decoder->Decode(frames[t].bytes.data(), frames[t].bytes.size(), &ready, &decoded), S_OK);
-    ASSERT_TRUE(ready);
+    test::PictureCollector out;
+    ASSERT_EQ(test::DecodeOne(*decoder, frames[t].bytes.data(), frames[t].bytes.size(), &out), S_OK);
+    ASSERT_EQ(out.pictures.size(), 1u);
+    const Picture& decoded = out.pictures[0].picture;
     ASSERT_EQ(decoded.width, kWidth);
     ASSERT_EQ(decoded.height, kHeight);
     EXPECT_GT(LumaPsnr(MovingPattern(t), decoded), 30.0) << "frame " << t;

@@ -349,6 +349,7 @@ TEST_F(MediaTypeLibraryTest, EnumsCarryTheNumbersHostsUse) {
         {"PushMode_KeyFrame", PushMode_KeyFrame, 1},
         {"PushMode_Configuration", PushMode_Configuration, 2},
         {"PushMode_EndOfStream", PushMode_EndOfStream, 3}}},
+      {"TeloMediaError", {{"MediaError_NotConfigured", MediaError_NotConfigured, static_cast<LONG>(0x80041001u)}}},
       {"TeloVideoCodecState",
        {{"VideoCodecState_Idle", VideoCodecState_Idle, 0},
         {"VideoCodecState_Encoding", VideoCodecState_Encoding, 1},
