@@ -6,6 +6,13 @@ namespace telo::component {
 
 namespace {
 
+LONG CodecKindOf(DWORD fourCC) noexcept {
+  if (IsVp6(fourCC)) return CodecKind_Vp6;
+  if (fourCC == kFourCCAVC1) return CodecKind_H264;
+  if (fourCC == kFourCCHVC1) return CodecKind_Hevc;
+  return CodecKind_H263;
+}
+
 void Configure(IVideoCodec& codec, IVideoFormat& format, const VideoValues& video) {
   ThrowIfFailed(format.put_FourCC(static_cast<LONG>(video.fourCC)));
   ThrowIfFailed(format.put_Width(video.width));
@@ -28,7 +35,7 @@ ComponentError VideoDecoderSetup::Start(MediaSet& media, const VideoValues& vide
     if (state == VideoCodecState_Decoding) codec->StopDecoding();
     if (state == VideoCodecState_Encoding) codec->StopEncoding();
   }
-  codec->put_CodecKind(IsVp6(video.fourCC) ? CodecKind_Vp6 : CodecKind_H263);
+  codec->put_CodecKind(CodecKindOf(video.fourCC));
   ComPtr<IUnknown> format;
   if (codec->get_Format(format.put()) != S_OK || !format || format.QueryTo(media.videoFormat) != S_OK ||
       !media.videoFormat)

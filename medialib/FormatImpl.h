@@ -139,13 +139,17 @@ class VideoFormatImpl : public FormatImpl<Derived, Primary, More...> {
 };
 
 template <typename Derived, typename Primary>
-class AudioFormatImpl : public FormatImpl<Derived, Primary> {
+class AudioFormatImpl : public FormatImpl<Derived, Primary>, public IAudioFormatTag {
   using Base = FormatImpl<Derived, Primary>;
 
  public:
   explicit AudioFormatImpl(IUnknown* controller) noexcept : Base(controller) {}
 
   HRESULT STDMETHODCALLTYPE put_FormatTag(LONG value) override { return Base::Put(m_audio.formatTag, value); }
+  // IAudioFormatTag: the tag read back.
+  HRESULT STDMETHODCALLTYPE get_FormatTag(LONG* value) override {
+    return Base::Reports::GetProperty(IID_IAudioFormatTag, __func__, value, m_audio.formatTag);
+  }
   HRESULT STDMETHODCALLTYPE get_SampleRate(LONG* value) override { return Get(__func__, value, m_audio.sampleRate); }
   HRESULT STDMETHODCALLTYPE put_SampleRate(LONG value) override { return Put(__func__, m_audio.sampleRate, value); }
   HRESULT STDMETHODCALLTYPE get_BitRate(LONG* value) override { return Get(__func__, value, m_audio.bitRate); }
@@ -174,6 +178,7 @@ class AudioFormatImpl : public FormatImpl<Derived, Primary> {
 
   void* AudioInterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IAudioFormat) return static_cast<Primary*>(this);
+    if (iid == IID_IAudioFormatTag) return static_cast<IAudioFormatTag*>(this);
     return Base::FormatInterfaceFor(iid);
   }
 

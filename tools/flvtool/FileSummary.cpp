@@ -31,12 +31,19 @@ std::optional<VideoSummary> VideoOf(const FlvComponent& component) {
   return video;
 }
 
-std::optional<AudioSummary> AudioOf(const FlvComponent& component, const FlvFileScan& scan) {
+std::optional<AudioSummary> AudioOf(const FlvComponent& component) {
   if (component.AudioTracks() < 1) return std::nullopt;
   const ComPtr<IAudioFormat> format = component.AudioFormat();
   if (!format) return std::nullopt;
   AudioSummary audio;
-  audio.formatTag = scan.firstSoundFormat ? FlvFileScan::WaveFormatTag(*scan.firstSoundFormat) : 0;
+  // The tag the component chose for the file's sound; a library whose formats cannot read
+  // it back leaves 0.
+  ComPtr<IAudioFormatTag> tagged;
+  if (SUCCEEDED(format.QueryTo(tagged)) && tagged) {
+    LONG tag = 0;
+    CheckComCall(tagged->get_FormatTag(&tag), "IAudioFormatTag::get_FormatTag");
+    audio.formatTag = tag;
+  }
   CheckComCall(format->get_SampleRate(&audio.sampleRate), "IAudioFormat::get_SampleRate");
   CheckComCall(format->get_Channels(&audio.channels), "IAudioFormat::get_Channels");
   CheckComCall(format->get_BitsPerSample(&audio.bitsPerSample), "IAudioFormat::get_BitsPerSample");
@@ -66,7 +73,7 @@ FileSummary FileSummary::Of(const FlvComponent& component, const std::string& pa
   FileSummary summary;
   summary.file = path;
   summary.video = VideoOf(component);
-  summary.audio = AudioOf(component, scan);
+  summary.audio = AudioOf(component);
   summary.metadata = scan.metadata;
   summary.progressEvents = component.Sink().Events();
   return summary;

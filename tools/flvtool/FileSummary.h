@@ -23,7 +23,7 @@ struct VideoSummary {
 };
 
 struct AudioSummary {
-  int formatTag = 0;  // of the file's sound, from its first audio tag
+  int formatTag = 0;  // of the file's sound, as the component tells it
   LONG sampleRate = 0;
   LONG channels = 0;
   LONG bitsPerSample = 0;

@@ -1,6 +1,5 @@
 #include "tools/flvtool/FlvFileScan.h"
 
-#include "format/CFLV_AudioData.h"
 #include "format/CFLV_Header.h"
 #include "format/CFLV_TemplateData.h"
 #include "format/CFlashInputStream.h"
@@ -12,9 +11,7 @@ namespace {
 constexpr int kTagsLookedAt = 64;
 
 void Visit(CFLV_TemplateData& tag, FlvFileScan& scan) {
-  if (tag.GetType() == 8 && !scan.firstSoundFormat) {
-    if (auto* audio = dynamic_cast<CFLV_AudioData*>(tag.GetBody())) scan.firstSoundFormat = audio->SoundFormat;
-  } else if (tag.GetType() == 18 && !scan.metadata) {
+  if (tag.GetType() == 18 && !scan.metadata) {
     auto* script = dynamic_cast<CFLV_ScriptData*>(tag.GetBody());
     if (script && script->Name == OLESTR("onMetaData")) scan.metadata = std::move(script->Items);
   }
@@ -35,25 +32,11 @@ FlvFileScan FlvFileScan::Read(const std::string& path) {
     const int64_t start = in.Position;
     if (!tag.Read(in)) break;
     if (tag.GetBody()) Visit(tag, scan);
-    if (scan.metadata && scan.firstSoundFormat) break;
+    if (scan.metadata) break;
     in.ReadField(previousSize, FLV_UI32, 0);
     if (in.Position <= start) break;
   }
   return scan;
-}
-
-int FlvFileScan::WaveFormatTag(int soundFormat) noexcept {
-  switch (soundFormat) {
-    case 0:
-    case 3:
-      return 1;  // PCM, native and little-endian
-    case 1:
-      return 2;  // ADPCM
-    case 2:
-      return 85;  // MP3
-    default:
-      return soundFormat;
-  }
 }
 
 }  // namespace telo::flvtool

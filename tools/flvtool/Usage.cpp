@@ -19,8 +19,8 @@ an interrupted encode closes its FLV properly and keeps it.
       {"file", "video": null | {fourcc, width, height, frameRate, frames, durationMs,
       bitRate}, "audio": null | {formatTag, sampleRate, channels, bitsPerSample,
       durationMs, bitRate}, "metadata": null | {name: number | boolean}}.
-      formatTag is the wave format tag of the file's sound, read from its first audio
-      tag; the sample format is that of the decoded PCM.
+      formatTag is the wave format tag the component gives the file's sound (255 for
+      AAC); the sample format is that of the decoded PCM.
 
   decode FILE [--frames DIR] [--wav OUT.wav] [--md5] [--from MS] [--to MS]
       Decodes through ReadVideo and ReadAudio, after Seek(--from) when given and up to
