@@ -70,14 +70,37 @@ ComPtr<IMediaData> ReorderedVideoReader::NextDecoded() {
   for (;;) {
     if (ComPtr<IMediaData> ready = Pop()) return ready;
     if (m_nextFrame < m_index.Count()) {
+      if (!ConfiguredFor(m_nextFrame)) continue;
       Feed(m_nextFrame++);
       continue;
     }
     if (m_drained || !m_media.videoCodec) return nullptr;
     m_drained = true;
-    ComPtr<ICompressedVideoFrame> end = CompressedFrame(nullptr, 0);
-    m_media.videoCodec->PushFrame(PushMode_EndOfStream, end.get());
+    EndStream();
   }
+}
+
+// Whether the codec is set up for the frame; a codec that must first give out the
+// pictures of the configuration before is told the stream ends, and false comes back.
+bool ReorderedVideoReader::ConfiguredFor(size_t entry) {
+  const size_t configuration = ConfigurationFor(entry);
+  if (configuration == m_configured && !m_restart) return true;
+  // A new configuration (a change of size, say) makes the codec anew, which would drop
+  // what it holds of the old one: those pictures come out first.
+  if (!m_restart && m_configured != kNone && !m_drainedForChange) {
+    m_drainedForChange = true;
+    EndStream();
+    return false;
+  }
+  m_drainedForChange = false;
+  Configure(configuration);
+  return true;
+}
+
+void ReorderedVideoReader::EndStream() {
+  if (!m_media.videoCodec) return;
+  ComPtr<ICompressedVideoFrame> end = CompressedFrame(nullptr, 0);
+  m_media.videoCodec->PushFrame(PushMode_EndOfStream, end.get());
 }
 
 ComPtr<IMediaData> ReorderedVideoReader::Pop() {
@@ -92,8 +115,6 @@ ComPtr<IMediaData> ReorderedVideoReader::Pop() {
 bool ReorderedVideoReader::Feed(size_t entry) {
   if (!m_media.videoCodec) return false;
   const TagIndexEntry& frame = m_index.At(static_cast<int64_t>(entry));
-  const size_t configuration = ConfigurationFor(entry);
-  if (configuration != m_configured || m_restart) Configure(configuration);
   CFLV_TemplateData tag;
   CodecData data;
   if (!m_tags.ReadAt(frame.FileOffset, flv::TagType::Video, tag) || !CodecDataOf(tag, frame.PayloadOffset, data))
@@ -143,7 +164,7 @@ ComPtr<ICompressedVideoFrame> ReorderedVideoReader::CompressedFrame(const uint8_
 
 // The last configuration met before the frame in the file; none when the frame comes first.
 size_t ReorderedVideoReader::ConfigurationFor(size_t entry) const noexcept {
-  size_t found = SIZE_MAX;
+  size_t found = kNone;
   for (size_t i = 0; i < m_configurations.size() && m_configurations[i].firstFrame <= entry; ++i) found = i;
   return found;
 }
@@ -178,6 +199,7 @@ void ReorderedVideoReader::Seek(double time) {
   size_t key = static_cast<size_t>(m_pictures[shown].entry);
   while (key > 0 && m_index.At(static_cast<int64_t>(key)).FrameType != flv::Code(flv::FrameType::Key)) --key;
   m_restart = true;  // the codec starts afresh: nothing it held back comes out
+  m_drainedForChange = false;
   m_nextFrame = key;
   m_nextPicture = shown;
   m_drained = false;

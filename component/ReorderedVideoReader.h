@@ -39,6 +39,8 @@ class ReorderedVideoReader final : public VideoStream {
   // The next picture the codec gives out, feeding and at the end draining it; null when
   // nothing more comes.
   ComPtr<IMediaData> NextDecoded();
+  bool ConfiguredFor(size_t entry);
+  void EndStream();
   bool Feed(size_t entry);
   void Configure(size_t configuration);
   ComPtr<IMediaData> Pop();
@@ -56,8 +58,10 @@ class ReorderedVideoReader final : public VideoStream {
   Discontinuities& m_marks;
   size_t m_nextFrame = 0;     // the next coded frame to feed
   size_t m_nextPicture = 0;   // the next picture to deliver
-  size_t m_configured = SIZE_MAX;  // the configuration the codec was given
-  bool m_restart = false;     // the codec is made anew before the next frame
+  static constexpr size_t kNone = SIZE_MAX;
+  size_t m_configured = kNone;  // the configuration the codec was given
+  bool m_restart = false;       // the codec is made anew before the next frame
+  bool m_drainedForChange = false;  // told the stream ends before a new configuration
   bool m_drained = false;
   double m_dropBefore = -std::numeric_limits<double>::infinity();  // after a seek: earlier pictures go
   double m_currentTime = 0.0;
