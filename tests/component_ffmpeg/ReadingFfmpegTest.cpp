@@ -7,8 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+extern "C" {
+#include <libavutil/md5.h>
+}
+
 #include "MediaLibModule.h"
 #include "ReaderFixture.h"
+#include "format/CFLV_VideoData.h"
+#include "support/TagWalk.h"
 
 namespace telo::test {
 namespace {
@@ -175,6 +181,199 @@ INSTANTIATE_TEST_SUITE_P(FfmpegFiles, FfmpegAudioTest,
                          ::testing::Values("reader_mp3_stereo", "reader_mp3_mono_ntsc", "reader_adpcm", "reader_pcm16",
                                            "reader_audio_only", "reader_late_start"),
                          [](const auto& file) { return std::string(file.param); });
+
+
+// H.264 and AAC files as RTMP recorders and ffmpeg write them (tests/fixtures: High with
+// B-frames, Baseline at 29.97, a size x264 codes with cropping, H.264 with MP3, H.263 with
+// AAC, the same file after yamdi and flvmeta, video starting late, a file cut off).
+struct AvcFile {
+  const char* name;
+  int width, height;
+};
+
+void PrintTo(const AvcFile& file, std::ostream* out) { *out << file.name; }
+
+std::string Md5Of(const std::vector<uint8_t>& bytes) {
+  uint8_t digest[16];
+  av_md5_sum(digest, bytes.data(), static_cast<int>(bytes.size()));
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t b : digest) text += {kHex[b >> 4], kHex[b & 15]};
+  return text;
+}
+
+// The MD5s of ffmpeg's pictures, in presentation order.
+std::vector<std::string> FfmpegMd5s(const std::string& name) {
+  std::vector<std::string> md5s;
+  std::istringstream lines(ReadTextFile(FixturePath(name + ".framemd5")));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != '#') md5s.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  return md5s;
+}
+
+int PacketCount(const std::string& name, const std::string& kind) {
+  std::istringstream in(ReadTextFile(FixturePath(name + ".packets")));
+  std::string k;
+  int count = 0;
+  while (in >> k >> count) {
+    if (k == kind) return count;
+  }
+  return 0;
+}
+
+class FfmpegAvcTest : public ReaderFixture, public ::testing::WithParamInterface<AvcFile> {
+ protected:
+  void SetUp() override {
+    ReaderFixture::SetUp();
+    const std::string name = GetParam().name;
+    ASSERT_EQ(OpenPath(FixturePath(name + ".flv")), S_OK);
+    md5s = FfmpegMd5s(name);
+    const double origin = FirstColumn(FixturePath(name + ".origin")).at(0);
+    for (double pts : FirstColumn(FixturePath(name + ".frames"))) times.push_back(pts - origin);
+  }
+
+  std::vector<std::string> md5s;  // ffmpeg's pictures
+  std::vector<double> times;      // every packet's presentation time on the file's line
+};
+
+TEST_P(FfmpegAvcTest, EveryPictureIsFfmpegsInPresentationOrderAtItsTime) {
+  ComPtr<IUnknown> copy;
+  ASSERT_EQ(file->get_videoFormat(copy.put()), S_OK);
+  ComPtr<IVideoFormat> format;
+  ASSERT_EQ(copy.QueryTo(format), S_OK);
+  LONG width = 0, height = 0;
+  format->get_Width(&width);
+  format->get_Height(&height);
+  EXPECT_EQ(width, GetParam().width);
+  EXPECT_EQ(height, GetParam().height);
+
+  // One delivery per coded frame; a frame cut short gives none of its own.
+  const int packets = PacketCount(GetParam().name, "video");
+  ASSERT_EQ(times.size(), static_cast<size_t>(packets));
+  std::vector<std::string> ours;
+  for (int i = 0; i < packets; ++i) {
+    ComPtr<IUnknown> delivered;
+    ASSERT_EQ(file->ReadVideo(delivered.put()), S_OK);
+    if (!delivered) continue;
+    ComPtr<IMediaData> media;
+    ASSERT_EQ(delivered.QueryTo(media), S_OK);
+    double time = -1;
+    media->get_TimeStamp(&time);
+    EXPECT_DOUBLE_EQ(time, times[ours.size()]) << "picture " << ours.size();
+    ours.push_back(Md5Of(PictureBytes(delivered.get())));
+  }
+  ComPtr<IUnknown> after;
+  EXPECT_EQ(file->ReadVideo(after.put()), S_OK);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(ours, md5s);
+}
+
+using FfmpegAvcSeekTest = FfmpegAvcTest;
+
+// (Not on the cut file: the picture on screen may be the one cut short, which gives none.)
+TEST_P(FfmpegAvcSeekTest, SeekDeliversThePictureOnScreen) {
+  for (double fraction : {0.0, 0.21, 0.5, 0.77, 0.999, 0.34}) {
+    const double t = times.front() + fraction * VideoDuration();
+    size_t shown = 0;
+    while (shown + 1 < md5s.size() && times[shown + 1] <= t) ++shown;
+    SCOPED_TRACE(t);
+    ASSERT_EQ(file->Seek(t), S_OK);
+    ComPtr<IUnknown> delivered;
+    ASSERT_EQ(file->ReadVideo(delivered.put()), S_OK);
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(Md5Of(PictureBytes(delivered.get())), md5s[shown]) << "picture " << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AvcFiles, FfmpegAvcTest,
+                         ::testing::Values(AvcFile{"avc_high_aac", 320, 240}, AvcFile{"avc_baseline_ntsc_aac", 320, 240},
+                                           AvcFile{"avc_crop_aac48k", 426, 240}, AvcFile{"avc_mp3", 320, 240},
+                                           AvcFile{"avc_high_aac_yamdi", 320, 240},
+                                           AvcFile{"avc_high_aac_flvmeta", 320, 240},
+                                           AvcFile{"avc_late_video", 320, 240}, AvcFile{"avc_cut", 320, 240}),
+                         [](const auto& file) { return std::string(file.param.name); });
+INSTANTIATE_TEST_SUITE_P(AvcFiles, FfmpegAvcSeekTest,
+                         ::testing::Values(AvcFile{"avc_high_aac", 320, 240}, AvcFile{"avc_baseline_ntsc_aac", 320, 240},
+                                           AvcFile{"avc_crop_aac48k", 426, 240}, AvcFile{"avc_mp3", 320, 240},
+                                           AvcFile{"avc_late_video", 320, 240}),
+                         [](const auto& file) { return std::string(file.param.name); });
+
+// The sound of these files, 16-bit, against ffmpeg's decode: within one step of it.
+class FfmpegAacTest : public ReaderFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FfmpegAacTest, SoundIsFfmpegsWithinOneStep) {
+  const std::string name = GetParam();
+  ASSERT_EQ(OpenPath(FixturePath(name + ".flv")), S_OK);
+  std::vector<uint8_t> pcm;
+  for (Sound sound = ReadSamples(4096); sound.present; sound = ReadSamples(4096))
+    pcm.insert(pcm.end(), sound.pcm.begin(), sound.pcm.end());
+  const std::vector<uint8_t> expected = ReadWholeFile(FixturePath(name + ".pcm"));
+  ASSERT_EQ(pcm.size(), expected.size());
+  int largest = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const int ours = static_cast<int16_t>(pcm[i] | pcm[i + 1] << 8);
+    const int theirs = static_cast<int16_t>(expected[i] | expected[i + 1] << 8);
+    largest = std::max(largest, std::abs(ours - theirs));
+  }
+  EXPECT_LE(largest, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AacFiles, FfmpegAacTest,
+                         ::testing::Values("avc_high_aac", "avc_baseline_ntsc_aac", "avc_crop_aac48k", "avc_h263_aac",
+                                           "avc_aac_only", "avc_mp3", "avc_late_video"),
+                         [](const auto& file) { return std::string(file.param); });
+
+// The video tags of a fixture: timestamp, header byte and payload of each.
+struct VideoTag {
+  uint32_t time;
+  uint8_t header;
+  std::vector<uint8_t> payload;
+};
+
+std::vector<VideoTag> VideoTagsOf(const std::string& name) {
+  std::vector<VideoTag> tags;
+  WalkTags(Wide(FixturePath(name + ".flv")), [&](CFLV_TemplateData& tag) {
+    if (tag.GetType() != 9) return;
+    const auto& video = static_cast<const CFLV_VideoData&>(*tag.GetBody());
+    tags.push_back({tag.Timestamp, video.HeaderByteRead(),
+                    std::vector<uint8_t>(video.Payload(), video.Payload() + video.PayloadLength())});
+  });
+  return tags;
+}
+
+// Two streams of other sizes one after the other, each behind its own configuration record
+// (what a recorder writes when the picture size changes): every picture decodes as ffmpeg
+// decodes its own stream, across the change.
+using ConfigurationChangeTest = ReaderFixture;
+
+TEST_F(ConfigurationChangeTest, ASecondConfigurationAtANewSizeDecodesAcrossTheChange) {
+  FlvBuilder flv;
+  uint32_t start = 0;
+  std::vector<std::string> expected;
+  for (const char* name : {"avc_high_aac", "avc_crop_aac48k"}) {
+    const std::vector<VideoTag> tags = VideoTagsOf(name);
+    ASSERT_FALSE(tags.empty());
+    for (const VideoTag& tag : tags) flv.Video(start + tag.time, tag.payload, tag.header >> 4, tag.header & 15);
+    start += tags.back().time + 40;
+    const std::vector<std::string> md5s = FfmpegMd5s(name);
+    expected.insert(expected.end(), md5s.begin(), md5s.end());
+  }
+  ASSERT_EQ(Open(flv), S_OK);
+  std::vector<std::string> ours;
+  std::vector<int> widths;
+  for (size_t i = 0; i <= expected.size(); ++i) {
+    ComPtr<IUnknown> delivered;
+    ASSERT_EQ(file->ReadVideo(delivered.put()), S_OK);
+    if (!delivered) continue;
+    ours.push_back(Md5Of(PictureBytes(delivered.get())));
+    widths.push_back(StateOf(delivered.get()).uncompressed->width);
+  }
+  EXPECT_EQ(ours, expected);
+  ASSERT_EQ(widths.size(), expected.size());
+  EXPECT_EQ(widths.front(), 320);
+  EXPECT_EQ(widths.back(), 426);
+}
 
 }  // namespace
 }  // namespace telo::test
