@@ -360,6 +360,16 @@ TEST_F(ConfigurationChangeTest, ASecondConfigurationAtANewSizeDecodesAcrossTheCh
     expected.insert(expected.end(), md5s.begin(), md5s.end());
   }
   ASSERT_EQ(Open(flv), S_OK);
+  // The file has no metadata: the size is the first configuration record's.
+  ComPtr<IUnknown> copy;
+  ASSERT_EQ(file->get_videoFormat(copy.put()), S_OK);
+  ComPtr<IVideoFormat> format;
+  ASSERT_EQ(copy.QueryTo(format), S_OK);
+  LONG width = 0, height = 0;
+  format->get_Width(&width);
+  format->get_Height(&height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
   std::vector<std::string> ours;
   std::vector<int> widths;
   for (size_t i = 0; i <= expected.size(); ++i) {

@@ -54,6 +54,15 @@ std::string Probe(const std::string& path, const std::string& stream, const std:
                  " -of csv=p=0 '" + path + "'");
 }
 
+double StreamStartMs(const std::string& path, const std::string& stream) {
+  double start = -1;
+  for (const std::string& line : Lines(Probe(path, stream, "packet=pts_time"))) {
+    const std::vector<double> v = Numbers(line);
+    if (!v.empty() && (start < 0 || v[0] < start)) start = v[0];
+  }
+  return start < 0 ? 0 : start * 1000;
+}
+
 double StreamEndMs(const std::string& path, const std::string& stream, double* longestPacketMs) {
   double end = 0, previous = -1;
   *longestPacketMs = 0;

@@ -17,6 +17,8 @@ std::string Joined(const std::string& folder, const std::string& name);
 
 // ffprobe's entries (csv, no keys) for one stream, packets counted.
 std::string Probe(const std::string& path, const std::string& stream, const std::string& entries);
+// ms of the stream's earliest packet, as ffprobe times it.
+double StreamStartMs(const std::string& path, const std::string& stream);
 // The end of a stream as ffprobe sees it: its last packet's time plus its duration, in
 // ms. Where ffprobe gives no duration (ADPCM tags, some video), the gap to the packet
 // before stands in. longestPacketMs: the longest packet, the tolerance of a comparison.

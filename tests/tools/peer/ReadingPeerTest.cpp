@@ -72,8 +72,8 @@ TEST_P(FixtureFile, InfoAgreesWithFfprobeOnFramesSizeAndDurations) {
     EXPECT_EQ(info.Number(".video.width"), size[0]);
     EXPECT_EQ(info.Number(".video.height"), size[1]);
     double frameMs = 0;
-    const double end = StreamEndMs(flv, "v:0", &frameMs);
-    EXPECT_NEAR(info.Number(".video.durationMs"), end, frameMs + 1) << "within a frame";
+    const double length = StreamEndMs(flv, "v:0", &frameMs) - StreamStartMs(flv, "v:0");
+    EXPECT_NEAR(info.Number(".video.durationMs"), length, frameMs + 1) << "within a frame";
   } else {
     EXPECT_EQ(info.Field(".video"), "null");
   }
@@ -83,8 +83,8 @@ TEST_P(FixtureFile, InfoAgreesWithFfprobeOnFramesSizeAndDurations) {
     EXPECT_EQ(info.Number(".audio.sampleRate"), format[0]);
     EXPECT_EQ(info.Number(".audio.channels"), format[1]);
     double packetMs = 0;
-    const double end = StreamEndMs(flv, "a:0", &packetMs);
-    EXPECT_NEAR(info.Number(".audio.durationMs"), end, packetMs + 1) << "within one audio tag";
+    const double length = StreamEndMs(flv, "a:0", &packetMs) - StreamStartMs(flv, "a:0");
+    EXPECT_NEAR(info.Number(".audio.durationMs"), length, packetMs + 1) << "within one audio tag";
   } else {
     EXPECT_EQ(info.Field(".audio"), "null");
   }
@@ -111,8 +111,15 @@ TEST_P(FixtureFile, InfoMetadataHoldsFlvmetasNumbersAndBooleans) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FixtureFile,
                          ::testing::Values("av_mp3", "av_mp3_yamdi", "av_mp3_flvmeta", "av_adpcm", "audio_only",
-                                           "odd_size"),
+                                           "odd_size", "avc_high_aac", "avc_crop_aac48k", "avc_aac_only"),
                          [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
+
+// H.264 and AAC are named as hosts know them: FourCC "AVC1", wave format tag 255.
+TEST(FlvToolInfo, NamesH264AndAac) {
+  const InfoJson info(Fixture("avc_high_aac.flv"));
+  EXPECT_EQ(info.Field(".video.fourcc"), "AVC1");
+  EXPECT_EQ(info.Number(".audio.formatTag"), 255);
+}
 
 class VideoFixture : public ::testing::TestWithParam<const char*> {};
 
@@ -138,7 +145,8 @@ TEST_P(VideoFixture, Md5OfEveryPictureEqualsFfmpegFramemd5) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VideoFixture, ::testing::Values("av_mp3", "av_adpcm", "odd_size"),
+INSTANTIATE_TEST_SUITE_P(Files, VideoFixture,
+                         ::testing::Values("av_mp3", "av_adpcm", "odd_size", "avc_high_aac", "avc_crop_aac48k"),
                          [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
 
 // A second from 1000 ms: the pictures shown in it (ffmpeg's 24 to 49: the video starts
