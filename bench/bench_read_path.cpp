@@ -56,14 +56,14 @@ ChildResult RunProbe(const std::vector<std::string>& arguments, const std::vecto
   return Checked(ChildProcess::Run(argv, environment), "read_path_probe " + arguments.front());
 }
 
-ChildResult RunFfmpeg(const std::string& map) {
-  return Checked(ChildProcess::Run({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", kFile, "-map", map,
+ChildResult RunFfmpeg(const std::string& map, const std::string& file = kFile) {
+  return Checked(ChildProcess::Run({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", file, "-map", map,
                                     "-f", "null", "-"}),
                  "ffmpeg -map " + map);
 }
 
-ChildResult RunFloor(const std::string& stream) {
-  return Checked(ChildProcess::Run({TELO_DECODE_FLOOR, stream, kFile}), "decode_floor " + stream);
+ChildResult RunFloor(const std::string& stream, const std::string& file = kFile) {
+  return Checked(ChildProcess::Run({TELO_DECODE_FLOOR, stream, file}), "decode_floor " + stream);
 }
 
 // Runs the sides of one round, each round starting with the next side.
@@ -146,6 +146,32 @@ void ReadVideo(benchmark::State& state) {
   });
 }
 
+// Every picture of ten minutes of 640x360 H.264 High with B-frames through ReadVideo, in
+// presentation order, against ffmpeg decoding the same stream into the null muxer.
+void ReadVideoAvc(benchmark::State& state) {
+  static const int64_t packets = [] {
+    std::ifstream counts(TELO_BENCH_AVC_PACKETS);
+    std::string kind;
+    int64_t count = 0, video = 0;
+    while (counts >> kind >> count) {
+      if (kind == "video") video = count;
+    }
+    return video;
+  }();
+  Measure(state, [&] {
+    ChildResult ours, peer, floor;
+    RunRound({[&] { ours = RunProbe({"video", TELO_BENCH_AVC_FILE}); },
+              [&] { peer = RunFfmpeg("0:v", TELO_BENCH_AVC_FILE); },
+              [&] { floor = RunFloor("video", TELO_BENCH_AVC_FILE); }});
+    const ProbeReport report(ours.output);
+    if (report.Number("frames") != packets || report.Number("failed_frames") != 0)
+      throw std::runtime_error("ReadVideo delivered " + std::to_string(report.Number("frames")) + " of " +
+                               std::to_string(packets) + " H.264 pictures");
+    Record(state, ReportedTimes(ours, "read"), ProcessTimes(peer), 0.95);
+    RecordFloor(state, floor, ProcessTimes(peer));
+  });
+}
+
 // The whole sound in 40 ms reads (a host's read per video frame) against ffmpeg decoding
 // the audio stream. MP3 frames of 1152 samples, 16-bit stereo.
 void ReadAudio(benchmark::State& state) {
@@ -210,6 +236,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(Facts().audioPackets));
   Register("open_process", OpenProcess, 9);
   Register("read_video", ReadVideo, 5);
+  Register("read_video_avc", ReadVideoAvc, 5);
   Register("read_audio", ReadAudio, 5);
   Register("open_memory", OpenMemory, 3);
   // Colours only for a terminal: the BENCH lines are read by scripts too.
