@@ -29,22 +29,55 @@ int32_t SampleRateOf(int32_t soundRate) noexcept {
   }
 }
 
-int32_t FormatTagOf(int32_t soundFormat) noexcept {
-  switch (static_cast<flv::SoundFormat>(soundFormat)) {
-    case flv::SoundFormat::PcmPlatformEndian:
-    case flv::SoundFormat::PcmLittleEndian: return Code(WaveFormatTag::Pcm);  // what wave PCM is
-    case flv::SoundFormat::Adpcm: return Code(WaveFormatTag::Adpcm);
-    case flv::SoundFormat::Mp3: return Code(WaveFormatTag::Mp3);
-    default: return soundFormat;
+// What a legacy sound tag's header describes. Formats with a rate, or channels, of their
+// own ignore the header's bits for them; a format none of ours decodes gets tag 0, never a
+// number that names another format.
+AudioValues SoundOf(const flv::AudioPacket& packet) noexcept {
+  using flv::SoundFormat;
+  AudioValues values;
+  values.sampleRate = SampleRateOf(packet.rateCode);
+  values.channels = packet.stereo ? 2 : 1;
+  values.bitsPerSample = packet.sixteenBits ? 16 : 8;
+  switch (static_cast<SoundFormat>(packet.soundFormat)) {
+    case SoundFormat::PcmPlatformEndian:
+    case SoundFormat::PcmLittleEndian: values.formatTag = Code(WaveFormatTag::Pcm); break;  // what wave PCM is
+    case SoundFormat::Adpcm: values.formatTag = Code(WaveFormatTag::Adpcm); break;
+    case SoundFormat::Mp3: values.formatTag = Code(WaveFormatTag::Mp3); break;
+    case SoundFormat::Mp3At8k:
+      values.formatTag = Code(WaveFormatTag::Mp3);
+      values.sampleRate = 8000;
+      break;
+    case SoundFormat::Nellymoser16kMono:
+    case SoundFormat::Nellymoser8kMono:
+      values.sampleRate = packet.soundFormat == Code(SoundFormat::Nellymoser16kMono) ? 16000 : 8000;
+      values.channels = 1;
+      values.formatTag = Code(WaveFormatTag::Nellymoser);
+      break;
+    case SoundFormat::Nellymoser: values.formatTag = Code(WaveFormatTag::Nellymoser); break;
+    case SoundFormat::G711ALaw:
+    case SoundFormat::G711MuLaw:
+      values.sampleRate = 8000;
+      values.bitsPerSample = 8;
+      values.formatTag = Code(packet.soundFormat == Code(SoundFormat::G711ALaw) ? WaveFormatTag::ALaw
+                                                                                 : WaveFormatTag::MuLaw);
+      break;
+    case SoundFormat::Speex:
+      values.sampleRate = 16000;
+      values.channels = 1;
+      values.bitsPerSample = 16;
+      values.formatTag = Code(WaveFormatTag::Speex);
+      break;
+    default: values.formatTag = Code(WaveFormatTag::Unknown); break;
   }
+  return values;
 }
 
 // The FourCC of a video codec id; 0 for ids that name none of ours.
 DWORD FourCCOf(int32_t codecId) noexcept {
   switch (static_cast<flv::VideoCodecId>(codecId)) {
-    case flv::VideoCodecId::SorensonH263:
-    case flv::VideoCodecId::ScreenVideo:
-    case flv::VideoCodecId::ScreenVideo2: return kFourCCS263;
+    case flv::VideoCodecId::SorensonH263: return kFourCCS263;
+    case flv::VideoCodecId::ScreenVideo: return kFourCCFSV1;
+    case flv::VideoCodecId::ScreenVideo2: return kFourCCFSV2;
     case flv::VideoCodecId::Vp6:
     case flv::VideoCodecId::Vp6Alpha: return kFourCCVP6F;
     case flv::VideoCodecId::Avc: return kFourCCAVC1;
@@ -100,10 +133,11 @@ void FileIndexer::IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset) {
     if (!parsed) return;
     if (packet.kind == flv::PacketKind::Configuration) return TakeAacConfiguration(audio, packet);
   } else {
-    values.sampleRate = SampleRateOf(audio.SoundRate);
-    values.channels = audio.SoundType ? 2 : 1;
-    values.bitsPerSample = audio.SoundSize ? 16 : 8;
-    values.formatTag = FormatTagOf(audio.SoundFormat);
+    const AudioValues described = SoundOf(packet);
+    values.sampleRate = described.sampleRate;
+    values.channels = described.channels;
+    values.bitsPerSample = described.bitsPerSample;
+    values.formatTag = described.formatTag;
   }
 
   const double t = tag.Timestamp;

@@ -19,6 +19,8 @@ inline constexpr DWORD kFourCCVP60 = MakeFourCC("VP60");
 inline constexpr DWORD kFourCCVP61 = MakeFourCC("VP61");
 inline constexpr DWORD kFourCCVP62 = MakeFourCC("VP62");
 inline constexpr DWORD kFourCCVP6F = MakeFourCC("VP6F");
+inline constexpr DWORD kFourCCFSV1 = MakeFourCC("FSV1");  // Screen Video
+inline constexpr DWORD kFourCCFSV2 = MakeFourCC("FSV2");  // Screen Video 2
 inline constexpr DWORD kFourCCAVC1 = MakeFourCC("AVC1");  // H.264, NAL units with length prefixes
 inline constexpr DWORD kFourCCHVC1 = MakeFourCC("HVC1");  // HEVC, laid out as AVC1
 

@@ -30,7 +30,7 @@ ComPtr<IMediaData> VideoReader::Read() {
   ComPtr<IMediaData> frame;
   if (readable) {
     try {
-      frame = DecodeTag(tag, entry.PayloadOffset);
+      frame = DecodeTag(tag, entry.PayloadOffset, entry.FrameType);
       if (frame) {
         ThrowIfFailed(frame->put_TimeStamp(m_currentTime));
         ThrowIfFailed(frame->put_Duration(duration));
@@ -47,7 +47,7 @@ ComPtr<IMediaData> VideoReader::Read() {
 }
 
 // The decoded picture, or null when the codec wants more frames first. Raises on failure.
-ComPtr<IMediaData> VideoReader::DecodeTag(const CFLV_TemplateData& tag, uint32_t payloadOffset) {
+ComPtr<IMediaData> VideoReader::DecodeTag(const CFLV_TemplateData& tag, uint32_t payloadOffset, int32_t frameType) {
   const auto& video = static_cast<const CFLV_VideoData&>(*tag.GetBody());
   const DWORD fourCC = m_streams.video.fourCC;
   // VP6 leads with adjustment bytes (and, with alpha, the alpha offset) before the frame.
@@ -66,6 +66,7 @@ ComPtr<IMediaData> VideoReader::DecodeTag(const CFLV_TemplateData& tag, uint32_t
     std::memcpy(buffer, video.Payload() + skip, frameBytes);
   }
   ThrowIfFailed(frame->put_FourCC(static_cast<LONG>(fourCC)));
+  ThrowIfFailed(frame->put_KeyFrame(frameType == flv::Code(flv::FrameType::Key) ? 1 : 2));
 
   if (!m_media.videoCodec) ThrowHResult(E_POINTER);
   const HRESULT pushed = m_media.videoCodec->PushFrame(0, frame.get());

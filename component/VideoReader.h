@@ -31,7 +31,7 @@ class VideoReader final : public VideoStream {
   void Seek(double time) override;
 
  private:
-  ComPtr<IMediaData> DecodeTag(const CFLV_TemplateData& tag, uint32_t payloadOffset);
+  ComPtr<IMediaData> DecodeTag(const CFLV_TemplateData& tag, uint32_t payloadOffset, int32_t frameType);
   double FrameDuration(int64_t index) const;
 
   TagReader& m_tags;

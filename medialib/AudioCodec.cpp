@@ -83,7 +83,17 @@ std::vector<uint8_t> Mp3Header(const AudioEncoderSettings& target) {
 }
 
 bool KnownDecoderTag(uint16_t tag) {
-  return tag == kWaveFormatPcm || tag == kWaveFormatAdpcm || tag == kWaveFormatMp3 || tag == kWaveFormatRawAac;
+  switch (tag) {
+    case kWaveFormatPcm:
+    case kWaveFormatAdpcm:
+    case kWaveFormatALaw:
+    case kWaveFormatMuLaw:
+    case kWaveFormatMp3:
+    case kWaveFormatRawAac:
+    case kWaveFormatNellymoser:
+    case kWaveFormatSpeex: return true;
+    default: return false;
+  }
 }
 
 // What configures the decoder beside the header's fields: raw AAC's AudioSpecificConfig.
@@ -210,7 +220,7 @@ class AudioCodec : public server::ObjectRoot,
     m_decoderTag = header.formatTag;
     m_decoderConfiguration = std::move(configuration);
     // Until the decoder's first samples say otherwise; only PCM keeps 8 bits.
-    const bool eightBits = settings.bitsPerSample == 8 && header.formatTag != kWaveFormatRawAac;
+    const bool eightBits = settings.bitsPerSample == 8 && header.formatTag == kWaveFormatPcm;
     m_pcm = PcmChunk{{}, settings.sampleRate, settings.channels, eightBits ? 8 : 16};
     return S_OK;
   }

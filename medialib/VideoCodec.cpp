@@ -243,7 +243,9 @@ class VideoCodec : public server::ObjectRoot,
     FrameTiming timing;
     TELO_RETURN_IF_FAILED(ReadTiming(input.data.get(), &timing));
     const int64_t token = m_decoded->Expect(timing);
-    const HRESULT hr = m_decoder->Decode(CodedFrame{input.bytes, input.size, token, timing.time}, *m_decoded);
+    LONG key = 0;
+    compressed->get_KeyFrame(&key);
+    const HRESULT hr = m_decoder->Decode(CodedFrame{input.bytes, input.size, token, key == 1, timing.time}, *m_decoded);
     if (FAILED(hr)) m_decoded->Forget(token);
     TELO_RETURN_IF_FAILED(hr);
     return m_ready.empty() ? S_FALSE : S_OK;

@@ -6,13 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/WaveFormatTag.h"
+
 namespace telo::medialib {
 
-inline constexpr uint16_t kWaveFormatPcm = 1;
-inline constexpr uint16_t kWaveFormatAdpcm = 2;
-inline constexpr uint16_t kWaveFormatMp3 = 85;
-inline constexpr uint16_t kWaveFormatRawAac = 0xFF;  // the AudioSpecificConfig as cbSize bytes
-inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
+// The tags the library's code names (values: media/WaveFormatTag.h).
+inline constexpr uint16_t kWaveFormatPcm = static_cast<uint16_t>(WaveFormatTag::Pcm);
+inline constexpr uint16_t kWaveFormatAdpcm = static_cast<uint16_t>(WaveFormatTag::Adpcm);
+inline constexpr uint16_t kWaveFormatALaw = static_cast<uint16_t>(WaveFormatTag::ALaw);
+inline constexpr uint16_t kWaveFormatMuLaw = static_cast<uint16_t>(WaveFormatTag::MuLaw);
+inline constexpr uint16_t kWaveFormatMp3 = static_cast<uint16_t>(WaveFormatTag::Mp3);
+inline constexpr uint16_t kWaveFormatRawAac = static_cast<uint16_t>(WaveFormatTag::RawAac);
+inline constexpr uint16_t kWaveFormatNellymoser = static_cast<uint16_t>(WaveFormatTag::Nellymoser);
+inline constexpr uint16_t kWaveFormatSpeex = static_cast<uint16_t>(WaveFormatTag::Speex);
+inline constexpr uint16_t kWaveFormatExtensible = static_cast<uint16_t>(WaveFormatTag::Extensible);
 inline constexpr size_t kWaveFormatSize = 18;
 
 struct WaveFormat {

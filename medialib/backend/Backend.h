@@ -54,6 +54,7 @@ struct CodedFrame {
   const uint8_t* data = nullptr;
   size_t size = 0;
   int64_t token = 0;  // given back with the frame's picture
+  bool keyFrame = false;  // decoders that keep key frames' data for the frames after need it
   // Presentation time in ms, for a backend without a bit stream to tell it the order
   // (the reference backend); decoders that reorder by their bit stream ignore it.
   double time = 0.0;

@@ -19,7 +19,7 @@ constexpr LONG MakeFourCC(char a, char b, char c, char d) noexcept {
 inline constexpr LONG kFourCCAvc1 = MakeFourCC('A', 'V', 'C', '1');
 inline constexpr LONG kFourCCHvc1 = MakeFourCC('H', 'V', 'C', '1');
 
-enum class VideoCoding { Unknown, H263, Vp6, H264, Hevc };
+enum class VideoCoding { Unknown, H263, Vp6, H264, Hevc, ScreenVideo, ScreenVideo2 };
 
 // By FourCC; a FourCC of 0 leaves it to the codec kind.
 constexpr VideoCoding CodingOf(LONG fourCC, LONG codecKind) noexcept {
@@ -31,6 +31,8 @@ constexpr VideoCoding CodingOf(LONG fourCC, LONG codecKind) noexcept {
     case MakeFourCC('V', 'P', '6', '0'):
     case MakeFourCC('V', 'P', '6', '1'):
     case MakeFourCC('V', 'P', '6', '2'): return VideoCoding::Vp6;
+    case MakeFourCC('F', 'S', 'V', '1'): return VideoCoding::ScreenVideo;
+    case MakeFourCC('F', 'S', 'V', '2'): return VideoCoding::ScreenVideo2;
     case kFourCCAvc1: return VideoCoding::H264;
     case kFourCCHvc1: return VideoCoding::Hevc;
     case 0: break;

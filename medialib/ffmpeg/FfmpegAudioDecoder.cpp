@@ -4,22 +4,22 @@
 #include <cstring>
 
 #include "medialib/ffmpeg/AvResult.h"
+#include "medialib/WaveFormat.h"
 #include "medialib/ffmpeg/Extradata.h"
 
 namespace telo::medialib {
 namespace {
 
-constexpr LONG kPcm = 1;
-constexpr LONG kFlashAdpcm = 2;
-constexpr LONG kMp3 = 85;
-constexpr LONG kRawAac = 0xFF;
-
 AVCodecID CodecFor(const AudioDecoderSettings& settings) {
   switch (settings.formatTag) {
-    case kMp3: return AV_CODEC_ID_MP3;
-    case kRawAac: return AV_CODEC_ID_AAC;
-    case kFlashAdpcm: return AV_CODEC_ID_ADPCM_SWF;
-    case kPcm:
+    case kWaveFormatMp3: return AV_CODEC_ID_MP3;
+    case kWaveFormatRawAac: return AV_CODEC_ID_AAC;
+    case kWaveFormatAdpcm: return AV_CODEC_ID_ADPCM_SWF;
+    case kWaveFormatALaw: return AV_CODEC_ID_PCM_ALAW;
+    case kWaveFormatMuLaw: return AV_CODEC_ID_PCM_MULAW;
+    case kWaveFormatNellymoser: return AV_CODEC_ID_NELLYMOSER;
+    case kWaveFormatSpeex: return AV_CODEC_ID_SPEEX;
+    case kWaveFormatPcm:
       if (settings.bitsPerSample == 8) return AV_CODEC_ID_PCM_U8;
       if (settings.bitsPerSample == 16) return AV_CODEC_ID_PCM_S16LE;
       ThrowHResult(E_NOTIMPL);

@@ -17,6 +17,8 @@ AVCodecID CodecFor(VideoCoding coding) {
     case VideoCoding::Vp6: return AV_CODEC_ID_VP6F;
     case VideoCoding::H264: return AV_CODEC_ID_H264;
     case VideoCoding::Hevc: return AV_CODEC_ID_HEVC;
+    case VideoCoding::ScreenVideo: return AV_CODEC_ID_FLASHSV;
+    case VideoCoding::ScreenVideo2: return AV_CODEC_ID_FLASHSV2;
     default: ThrowHResult(E_NOTIMPL);
   }
 }
@@ -60,6 +62,8 @@ HRESULT FfmpegVideoDecoder::Decode(const CodedFrame& frame, PictureSink& sink) {
     av::Check(av_new_packet(m_packet.get(), static_cast<int>(frame.size)));
     std::memcpy(m_packet->data, frame.data, frame.size);
     m_packet->pts = frame.token;
+    // Screen Video 2 keeps a key frame's data for the inter frames after it.
+    if (frame.keyFrame) m_packet->flags |= AV_PKT_FLAG_KEY;
     const int sent = avcodec_send_packet(m_context.get(), m_packet.get());
     av_packet_unref(m_packet.get());
     av::Check(sent);
@@ -116,7 +120,8 @@ const AVFrame& FfmpegVideoDecoder::AsYuv420p() {
   if (m_frame->format == AV_PIX_FMT_YUV420P) return *m_frame;
   const AVFrame& in = *m_frame;
   m_sws.reset(sws_getCachedContext(m_sws.release(), in.width, in.height, static_cast<AVPixelFormat>(in.format),
-                                   in.width, in.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                   in.width, in.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
+                                   nullptr, nullptr));
   if (!m_sws) ThrowHResult(E_FAIL);
   if (!m_converted) m_converted.reset(av::Allocated(av_frame_alloc()));
   av_frame_unref(m_converted.get());

@@ -26,7 +26,7 @@ HRESULT PictureCollector::Take(const medialib::PictureView& view, int64_t token)
 }
 
 HRESULT DecodeOne(medialib::VideoDecoder& decoder, const uint8_t* data, size_t size, PictureCollector* out) {
-  return decoder.Decode(medialib::CodedFrame{data, size, 0, 0.0}, *out);
+  return decoder.Decode(medialib::CodedFrame{data, size, 0, false, 0.0}, *out);
 }
 
 }  // namespace telo::test
