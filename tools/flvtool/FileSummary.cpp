@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "media/WaveFormatTag.h"
 #include "tools/flvtool/ComResult.h"
 #include "tools/flvtool/DecimalText.h"
 #include "tools/flvtool/FlvEncoder.h"
@@ -105,6 +106,26 @@ std::string FileSummary::Json() const {
   return json.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+// The sound a wave format tag stands for, for people; nothing for tags without a name.
+std::string SoundName(int tag) {
+  switch (static_cast<WaveFormatTag>(tag)) {
+    case WaveFormatTag::Pcm: return " (PCM)";
+    case WaveFormatTag::Adpcm: return " (ADPCM)";
+    case WaveFormatTag::ALaw: return " (G.711 A-law)";
+    case WaveFormatTag::MuLaw: return " (G.711 mu-law)";
+    case WaveFormatTag::Mp3: return " (MP3)";
+    case WaveFormatTag::RawAac: return " (AAC)";
+    case WaveFormatTag::Nellymoser: return " (Nellymoser)";
+    case WaveFormatTag::Speex: return " (Speex)";
+    case WaveFormatTag::Unknown: return " (a format of the file none decodes)";
+    default: return "";
+  }
+}
+
+}  // namespace
+
 std::string FileSummary::Text() const {
   std::string text = "file      " + DisplayPath(file) + "\n";
   if (video) {
@@ -115,7 +136,8 @@ std::string FileSummary::Text() const {
     text += "video     none\n";
   }
   if (audio) {
-    text += "audio     format tag " + std::to_string(audio->formatTag) + ", " + std::to_string(audio->sampleRate) +
+    text += "audio     format tag " + std::to_string(audio->formatTag) + SoundName(audio->formatTag) + ", " +
+            std::to_string(audio->sampleRate) +
             " Hz, " + std::to_string(audio->channels) + " channel(s), " + std::to_string(audio->bitsPerSample) +
             " bits, " + DecimalText(audio->durationMs) + " ms, " + std::to_string(audio->bitRate) + " bit/s\n";
   } else {
