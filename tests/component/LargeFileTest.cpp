@@ -36,6 +36,17 @@ std::vector<uint8_t> TagBytes(uint8_t type, uint32_t timestamp, const std::vecto
   return bytes;
 }
 
+// A script tag of the largest size whose name and value are written and the rest left as a
+// hole, with its previous-tag size.
+std::vector<std::pair<uint64_t, std::vector<uint8_t>>> Filler(uint64_t at) {
+  std::vector<uint8_t> start = TagHeader(18, kFillerData, 0);
+  const uint8_t nameAndValue[] = {2, 0, 7, 'p', 'a', 'd', 'd', 'i', 'n', 'g', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  start.insert(start.end(), std::begin(nameAndValue), std::end(nameAndValue));
+  const uint32_t size = 11 + kFillerData;
+  std::vector<uint8_t> previous = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+  return {{at, start}, {at + size, previous}};
+}
+
 std::vector<uint8_t> VideoBody(uint8_t frameType, const std::vector<uint8_t>& payload) {
   std::vector<uint8_t> body = {static_cast<uint8_t>(frameType << 4 | 2)};
   body.insert(body.end(), payload.begin(), payload.end());
@@ -51,7 +62,7 @@ class LargeFileTest : public ReaderFixture {
   std::string m_path;
 };
 
-// A key frame, 4 GiB of tags of an unknown type (holes in the file), then two more frames.
+// A key frame, 4 GiB of script tags padded with holes, then two more frames.
 TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> pieces;
   const std::vector<uint8_t> header = FlvBuilder().Bytes();
@@ -59,7 +70,8 @@ TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
   pieces.emplace_back(0, header);
   pieces.emplace_back(at, TagBytes(9, 0, VideoBody(1, Pattern(8, 0x10))));
   at += pieces.back().second.size();
-  for (int i = 0; i < kFillers; ++i, at += kFillerTag) pieces.emplace_back(at, TagHeader(0x0F, kFillerData, 0));
+  for (int i = 0; i < kFillers; ++i, at += kFillerTag)
+    for (auto& piece : Filler(at)) pieces.push_back(std::move(piece));
   ASSERT_GT(at, uint64_t{1} << 32);
   pieces.emplace_back(at, TagBytes(9, 40, VideoBody(2, Pattern(8, 0x20))));
   at += pieces.back().second.size();
