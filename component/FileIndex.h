@@ -21,6 +21,10 @@ struct VideoConfiguration {
 struct DamagedStretch {
   uint64_t offset = 0;
   uint64_t bytes = 0;
+
+  bool operator==(const DamagedStretch& other) const noexcept {
+    return offset == other.offset && bytes == other.bytes;
+  }
 };
 
 struct FileIndex {

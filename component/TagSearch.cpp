@@ -1,5 +1,6 @@
 #include "component/TagSearch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -9,14 +10,17 @@ namespace telo::component {
 
 namespace {
 
-constexpr size_t kBlock = 256 * 1024;
+// Each search reads blocks of growing size, so that one finding the next tag d bytes on
+// reads about d bytes, however many searches a file calls for.
+constexpr size_t kFirstBlock = 64;
+constexpr size_t kLargestBlock = 256 * 1024;
 // The smallest tag: its header, a body's first byte, its previous-tag size.
 constexpr uint64_t kSmallestTag = flv::kTagHeaderSize + 1 + flv::kPreviousTagSizeBytes;
 // A tag whose stream id is not 0 is believed only this close to the last tag's time.
 constexpr int64_t kNearMs = 60 * 1000;
-// Far reads of previous-tag sizes allowed: a few at any point, then one per 16 KiB passed.
+// Far reads of previous-tag sizes allowed: a few at any point, then one per 64 KiB passed.
 constexpr uint64_t kFreeFarReads = 64;
-constexpr uint64_t kBytesPerFarRead = 16 * 1024;
+constexpr uint64_t kBytesPerFarRead = 64 * 1024;
 
 // The bytes of a block that can be a tag type, in file order. memchr does the skipping, once
 // per type and occurrence, so that long runs of other bytes cost little even unoptimised.
@@ -60,8 +64,10 @@ uint64_t TagSearch::Length() const noexcept { return m_stream.Length > 0 ? stati
 
 std::optional<uint64_t> TagSearch::NextTag(uint64_t from, uint32_t lastTimestamp) {
   const uint64_t length = Length();
+  size_t block = kFirstBlock;
   for (uint64_t start = from; start <= length && length - start >= kSmallestTag;) {
-    const size_t fill = FillBlock(start);
+    const size_t fill = FillBlock(start, block);
+    block = std::min(block * 4, kLargestBlock);
     if (fill < flv::kTagHeaderSize) break;  // the file no longer reads
     // Every position whose header lies whole in the block; the next block starts after them.
     const size_t positions = fill - (flv::kTagHeaderSize - 1);
@@ -72,13 +78,13 @@ std::optional<uint64_t> TagSearch::NextTag(uint64_t from, uint32_t lastTimestamp
   return std::nullopt;
 }
 
-size_t TagSearch::FillBlock(uint64_t start) {
-  if (m_block.empty()) m_block.resize(kBlock);
+size_t TagSearch::FillBlock(uint64_t start, size_t size) {
+  if (m_block.size() < size) m_block.resize(size);
   m_blockStart = start;
   m_blockFill = 0;
   if (!m_stream.Seek(static_cast<int64_t>(start))) return 0;
   DWORD got = 0;
-  if (!m_stream.ReadBytes(m_block.data(), static_cast<DWORD>(m_block.size()), got)) return 0;
+  if (!m_stream.ReadBytes(m_block.data(), static_cast<DWORD>(size), got)) return 0;
   m_blockFill = got;
   m_work.bytesRead += got;
   return m_blockFill;

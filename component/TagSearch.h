@@ -1,8 +1,8 @@
 // The search past damage: from a position, the next place in the file where a tag starts
 // whose header is plausible and whose previous-tag size confirms its length. It reads the
-// file in blocks through the stream's public reads, looks only at bytes that can be a tag
-// type, moves forward on every block and stops at the end of the file, so that its work
-// grows with the bytes it passes and nothing else.
+// file in growing blocks through the stream's public reads, looks only at bytes that can
+// be a tag type, moves forward on every block and stops at the end of the file, so that
+// its work grows with the bytes it passes and nothing else.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +45,14 @@ class TagSearch {
   const Work& Done() const noexcept { return m_work; }
 
  private:
-  size_t FillBlock(uint64_t start);
+  size_t FillBlock(uint64_t start, size_t size);
   std::optional<uint64_t> ScanBlock(size_t positions, uint32_t lastTimestamp);
   bool Plausible(const flv::TagHeader& header, uint64_t at, uint32_t lastTimestamp) const;
   uint64_t Length() const noexcept;
 
   CFlashInputStream& m_stream;
   Progress m_progress;
-  std::vector<uint8_t> m_block;  // allocated by the first search: undamaged files never need it
+  std::vector<uint8_t> m_block;  // grown by the searches: undamaged files never need it
   uint64_t m_blockStart = 0;     // file offset of m_block[0]
   size_t m_blockFill = 0;
   Work m_work;
