@@ -62,8 +62,9 @@ class LargeFileTest : public ReaderFixture {
   std::string m_path;
 };
 
-// A key frame, 4 GiB of script tags padded with holes, then two more frames.
-TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
+// A key frame, 4 GiB of script tags padded with holes, then `garbage` and two more frames.
+// Returns where the garbage starts; 0 when the file system takes no sparse file that large.
+uint64_t WriteLargeFile(const std::string& path, const std::vector<uint8_t>& garbage) {
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> pieces;
   const std::vector<uint8_t> header = FlvBuilder().Bytes();
   uint64_t at = header.size();
@@ -72,13 +73,20 @@ TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
   at += pieces.back().second.size();
   for (int i = 0; i < kFillers; ++i, at += kFillerTag)
     for (auto& piece : Filler(at)) pieces.push_back(std::move(piece));
-  ASSERT_GT(at, uint64_t{1} << 32);
+  const uint64_t garbageAt = at;
+  if (!garbage.empty()) pieces.emplace_back(at, garbage);
+  at += garbage.size();
   pieces.emplace_back(at, TagBytes(9, 40, VideoBody(2, Pattern(8, 0x20))));
   at += pieces.back().second.size();
   pieces.emplace_back(at, TagBytes(9, 80, VideoBody(2, Pattern(8, 0x30))));
+  return WriteSparse(path, pieces) ? garbageAt : 0;
+}
 
+TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
   m_path = std::string(TELO_SCRATCH_DIR) + "/LargeFileTest.flv";
-  if (!WriteSparse(m_path, pieces)) GTEST_SKIP() << "the file system takes no sparse file over 4 GiB";
+  const uint64_t end = WriteLargeFile(m_path, {});
+  if (end == 0) GTEST_SKIP() << "the file system takes no sparse file over 4 GiB";
+  ASSERT_GT(end, uint64_t{1} << 32);
 
   ASSERT_EQ(OpenPath(m_path), S_OK);
   EXPECT_DOUBLE_EQ(VideoDuration(), 120.0);
@@ -91,6 +99,28 @@ TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
 
   ASSERT_EQ(file->Seek(90.0), S_OK);
   EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x30));
+}
+
+// Damage past 4 GiB is passed over like any other, and told at its full offset.
+TEST_F(LargeFileTest, DamageBeyondFourGibibytesIsToldWhole) {
+  m_path = std::string(TELO_SCRATCH_DIR) + "/LargeFileTest.flv";
+  const std::vector<uint8_t> garbage(1000, 0xEE);
+  const uint64_t at = WriteLargeFile(m_path, garbage);
+  if (at == 0) GTEST_SKIP() << "the file system takes no sparse file over 4 GiB";
+
+  ASSERT_EQ(OpenPath(m_path), S_OK);
+  EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x10));
+  EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x20));
+  EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x30));
+  ComPtr<ITeloFLVFileEx> extension;
+  ASSERT_EQ(file->QueryInterface(IID_ITeloFLVFileEx, extension.put_void()), S_OK);
+  LONG count = 0;
+  ASSERT_EQ(extension->get_DamagedCount(&count), S_OK);
+  ASSERT_EQ(count, 1);
+  double offset = 0, bytes = 0;
+  ASSERT_EQ(extension->GetDamaged(0, &offset, &bytes), S_OK);
+  EXPECT_EQ(offset, static_cast<double>(at));
+  EXPECT_EQ(bytes, 1000.0);
 }
 
 }  // namespace
