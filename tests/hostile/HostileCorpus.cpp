@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "hostile/DamagedCopy.h"
 #include "platform/Resources.h"
 
 namespace telo::hostile {
@@ -160,6 +161,13 @@ Bytes Vp6Payloads0And1Bytes(const std::vector<FlvTag>& real) { return MediaWithV
 
 Bytes Codec5ShorterThan4Bytes(const std::vector<FlvTag>& real) { return MediaWithVideoPayloads(real, 5, 3); }
 
+// The real file damaged at an inter frame past its middle; it opens without that frame.
+template <Damage kind>
+Bytes DamagedAtMiddle(const std::vector<FlvTag>& real) {
+  const Bytes file = FlvBytes().Tags(real).Get();
+  return Damaged(file, kind, InterFrameNearMiddle(file)).bytes;
+}
+
 }  // namespace
 
 const std::vector<HostileCase>& HostileCases() {
@@ -183,6 +191,10 @@ const std::vector<HostileCase>& HostileCases() {
       {"audio_duration_zero", OpenOutcome::Opens, AudioDurationZero, true},
       {"vp6_payloads_0_and_1_bytes", OpenOutcome::Opens, Vp6Payloads0And1Bytes, true},
       {"codec5_shorter_than_4_bytes", OpenOutcome::Opens, Codec5ShorterThan4Bytes, true},
+      {"damaged_zeroed_header", OpenOutcome::Opens, DamagedAtMiddle<Damage::ZeroedHeader>, true},
+      {"damaged_inserted_garbage", OpenOutcome::Opens, DamagedAtMiddle<Damage::InsertedGarbage>, true},
+      {"damaged_lying_size", OpenOutcome::Opens, DamagedAtMiddle<Damage::LyingSize>, true},
+      {"damaged_cut_in_half", OpenOutcome::Opens, DamagedAtMiddle<Damage::CutInHalf>, true},
   };
   return cases;
 }
