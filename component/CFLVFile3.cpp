@@ -74,18 +74,10 @@ void* CFLVFile3::InterfaceFor(REFIID iid) noexcept {
 }
 
 // The count follows the type library: 1 when IFLVFile3's type information loads.
-HRESULT CFLVFile3::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  ComPtr<ITypeInfo> info;
-  *count = SUCCEEDED(server::LoadRegisteredTypeInfo(IID_IFLVFile3, info.put())) ? 1 : 0;
-  return S_OK;
-}
+HRESULT CFLVFile3::GetTypeInfoCount(UINT* count) { return server::DispatchTypeInfoCount(IID_IFLVFile3, count); }
 
 HRESULT CFLVFile3::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  if (!info) return E_POINTER;
-  *info = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  return server::LoadRegisteredTypeInfo(IID_IFLVFile3, info);
+  return server::DispatchTypeInfo(IID_IFLVFile3, index, info);
 }
 
 HRESULT CFLVFile3::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }

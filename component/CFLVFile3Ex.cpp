@@ -14,17 +14,11 @@ ULONG CFLVFile3Ex::AddRef() { return m_controller->AddRef(); }
 ULONG CFLVFile3Ex::Release() { return m_controller->Release(); }
 
 HRESULT CFLVFile3Ex::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  ComPtr<ITypeInfo> info;
-  *count = SUCCEEDED(server::LoadRegisteredTypeInfo(IID_ITeloFLVFileEx, info.put())) ? 1 : 0;
-  return S_OK;
+  return server::DispatchTypeInfoCount(IID_ITeloFLVFileEx, count);
 }
 
 HRESULT CFLVFile3Ex::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  if (!info) return E_POINTER;
-  *info = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  return server::LoadRegisteredTypeInfo(IID_ITeloFLVFileEx, info);
+  return server::DispatchTypeInfo(IID_ITeloFLVFileEx, index, info);
 }
 
 HRESULT CFLVFile3Ex::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }

@@ -320,7 +320,8 @@ void FileIndexer::TakeScriptTag(const CFLV_TemplateData& tag) {
 // At most one event per whole percent, rising; none reports 0. An empty file is wholly read.
 void FileIndexer::ReportProgress(uint64_t position) {
   const uint64_t length = Length();
-  const double done = length > 0 ? std::floor(static_cast<double>(position) * 100.0 / static_cast<double>(length)) : 100.0;
+  const double done =
+      length > 0 ? std::floor(static_cast<double>(position) * 100.0 / static_cast<double>(length)) : 100.0;
   const int32_t percent = static_cast<int32_t>(std::clamp(done, 0.0, 100.0));
   if (percent <= m_lastPercent) return;
   m_lastPercent = percent;

@@ -2,6 +2,7 @@
 // code and a message that names the file; file names outside any ANSI code page work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -128,10 +129,15 @@ TEST(FlvToolInfo, TellsTheDamagedStretches) {
   EXPECT_EQ(info["damaged"], nlohmann::json::parse("[{\"offset\": " + std::to_string(copy.offset) +
                                                    ", \"bytes\": 1500}]"));
   EXPECT_EQ(info["video"]["frames"], 100);
+  // Windows' console text ends its lines with CR LF.
+  const auto lines = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
   run = RunTool({"info", damaged});
-  EXPECT_NE(run.out.find("\ndamaged   1500 bytes at " + std::to_string(copy.offset) + "\n"), std::string::npos)
+  EXPECT_NE(lines(run.out).find("\ndamaged   1500 bytes at " + std::to_string(copy.offset) + "\n"), std::string::npos)
       << run.out;
-  EXPECT_NE(RunTool({"info", original}).out.find("\ndamaged   none\n"), std::string::npos);
+  EXPECT_NE(lines(RunTool({"info", original}).out).find("\ndamaged   none\n"), std::string::npos);
 }
 
 }  // namespace
