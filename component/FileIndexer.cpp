@@ -12,7 +12,6 @@
 #include "format/CFLV_Header.h"
 #include "format/CFLV_ScriptData.h"
 #include "format/FlvConstants.h"
-#include "format/FlvTagHeader.h"
 #include "media/WaveFormatTag.h"
 
 namespace telo::component {
@@ -60,100 +59,22 @@ FileIndexer::FileIndexer(CFlashInputStream& stream, StreamSetup& streams, Progre
     : m_stream(stream),
       m_streams(streams),
       m_progress(std::move(progress)),
-      m_search(stream, [this](uint64_t position) { ReportProgress(position); }) {}
+      m_walker(stream, [this](uint64_t position) { ReportProgress(position); }) {}
 
 FileIndex FileIndexer::Index() {
   CFLV_Header header;
   header.Read(m_stream);
   m_stream.Skip(FLV_UI32);  // the size of the tag before the first
-  while (NextTag()) {
+  for (;;) {
+    CFLV_TemplateData tag;
+    uint64_t offset = 0;
+    if (!m_walker.Next(tag, offset)) break;
+    IndexTag(tag, offset);
   }
+  ReportProgress(Length());  // an empty file is wholly read too
   m_index.metadata = m_metadata.Values();
+  m_index.damaged = m_walker.Damaged();
   return std::move(m_index);
-}
-
-bool FileIndexer::NextTag() {
-  const uint64_t offset = static_cast<uint64_t>(m_stream.Position);
-  CFLV_TemplateData tag;
-  const TagState state = ReadTag(tag, offset);
-  switch (state) {
-    case TagState::Whole:
-    case TagState::EndsFile:
-      TakeTag(tag, offset);
-      ReportProgress(static_cast<uint64_t>(m_stream.Position));
-      return state == TagState::Whole;
-    default: return Resynchronise(tag, state, offset);
-  }
-}
-
-// The header is looked at before the body is read, so that a length no file can hold costs
-// nothing. Leaves the stream after the tag's previous-tag size when the tag is whole.
-FileIndexer::TagState FileIndexer::ReadTag(CFLV_TemplateData& tag, uint64_t offset) {
-  uint8_t bytes[flv::kTagHeaderSize] = {};
-  DWORD got = 0;
-  if (!m_stream.ReadBytes(bytes, sizeof bytes, got) || got < sizeof bytes) return TagState::Unreadable;
-  const flv::TagHeader header = flv::ParseTagHeader(bytes);
-  if (!flv::IsReadableTagType(header.typeByte) || header.dataSize == 0) return TagState::Unreadable;
-  const uint64_t end = offset + flv::kTagHeaderSize + header.dataSize;
-  if (end > Length()) return TagState::PastEnd;
-  if (!MayReadBody(header, offset)) return TagState::Implausible;
-  m_stream.Seek(static_cast<int64_t>(offset));
-  if (!tag.Read(m_stream)) return TagState::Unreadable;
-  uint32_t previousTagSize = 0;
-  if (!m_stream.ReadField(previousTagSize, FLV_UI32, 0)) return TagState::EndsFile;
-  if (previousTagSize == flv::ConfirmingTagSize(header.dataSize)) return TagState::Whole;
-  // Some writers get the previous-tag size wrong; the length still holds when the file
-  // ends there or a tag starts there.
-  const uint64_t next = end + flv::kPreviousTagSizeBytes;
-  if (next == Length() || m_search.HeaderAt(next, m_lastTimestamp)) return TagState::Whole;
-  m_work.damagedBodyBytes += header.dataSize;
-  return TagState::Implausible;
-}
-
-// Bodies whose length proves false were read for nothing; beyond an allowance that grows
-// with the scan, a body is read only once its previous-tag size confirms it, so that no file,
-// however made, makes the scan read much more than its size. Undamaged files never get there.
-bool FileIndexer::MayReadBody(const flv::TagHeader& header, uint64_t offset) {
-  constexpr uint64_t kFreeBytes = 16 * 1024 * 1024;  // one largest body
-  if (m_work.damagedBodyBytes + header.dataSize <= kFreeBytes + 2 * offset) return true;
-  return m_search.Confirms(header, offset);
-}
-
-bool FileIndexer::Resynchronise(CFLV_TemplateData& tag, TagState state, uint64_t offset) {
-  if (const std::optional<uint64_t> next = m_search.NextTag(offset + 1, m_lastTimestamp)) {
-    NoteDamage(offset, *next);
-    m_stream.Seek(static_cast<int64_t>(*next));
-    return true;
-  }
-  // Nothing confirmed follows: a tag that reads keeps what it has, as the last tag of a file
-  // cut off does, and the rest is damage.
-  uint64_t kept = offset;
-  if (state == TagState::PastEnd) {
-    m_stream.Seek(static_cast<int64_t>(offset));
-    tag.Read(m_stream);
-  }
-  if ((state == TagState::PastEnd || state == TagState::Implausible) && tag.GetBody()) {
-    TakeTag(tag, offset);
-    kept = std::min(offset + flv::kTagHeaderSize + static_cast<uint32_t>(tag.DataSize), Length());
-  }
-  NoteDamage(kept, Length());
-  ReportProgress(Length());
-  return false;
-}
-
-void FileIndexer::NoteDamage(uint64_t from, uint64_t to) {
-  if (to <= from) return;
-  std::vector<DamagedStretch>& damaged = m_index.damaged;
-  if (!damaged.empty() && damaged.back().offset + damaged.back().bytes == from) {
-    damaged.back().bytes += to - from;
-  } else {
-    damaged.push_back({from, to - from});
-  }
-}
-
-void FileIndexer::TakeTag(const CFLV_TemplateData& tag, uint64_t offset) {
-  m_lastTimestamp = tag.Timestamp;
-  IndexTag(tag, offset);
 }
 
 uint64_t FileIndexer::Length() const noexcept {

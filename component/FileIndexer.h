@@ -1,7 +1,7 @@
 // The opening scan: one pass over the tags of a file builds the video and audio indexes,
 // measures MP3 sound and takes what the tag headers and script tags say about the
-// streams. Past a damaged tag it goes on at the next confirmed one and keeps the stretch
-// it passed over. Progress goes to a callback at most once per whole percent.
+// streams. Past a damaged tag it goes on at the next confirmed one (TagWalker) and keeps
+// the stretch it passed over. Progress goes to a callback at most once per whole percent.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "component/FileIndex.h"
 #include "component/StreamSetup.h"
-#include "component/TagSearch.h"
+#include "component/TagWalker.h"
 #include "format/CFLV_AudioData.h"
 #include "format/CFLV_TemplateData.h"
 #include "format/CFLV_VideoData.h"
@@ -28,37 +28,15 @@ class FileIndexer {
   // of each audio tag, the video FourCC, the size and sound data rate of script tags).
   FileIndexer(CFlashInputStream& stream, StreamSetup& streams, Progress progress);
 
-  // Reads the header and every tag from the stream's position. A tag that does not read
-  // whole, or whose header is implausible (not audio, video or script, filtered, longer
-  // than the file or than its previous-tag size says) is damage: the scan searches on for
-  // the next confirmed tag and records what it passed over. Where none follows, the tag
-  // keeps what it read, as the last tag of a file cut off, and the scan ends. Raises
-  // OpenCancelled when the progress callback cancels, during a search too.
+  // Reads the header and every tag from the stream's position, past damage as TagWalker
+  // goes, and keeps the stretches it passed over. Raises OpenCancelled when the progress
+  // callback cancels, during a search past damage too.
   FileIndex Index();
 
   // What damage cost the scan beyond reading each byte once.
-  struct Work {
-    TagSearch::Work search;
-    uint64_t damagedBodyBytes = 0;  // bodies read of tags whose length proved false
-  };
-  Work Done() const noexcept { return {m_search.Done(), m_work.damagedBodyBytes}; }
+  TagWalker::Work Done() const noexcept { return m_walker.Done(); }
 
  private:
-  enum class TagState {
-    Whole,        // read, its length confirmed
-    EndsFile,     // read, and the file ends before its previous-tag size
-    PastEnd,      // unread: its body runs past the end of the file
-    Implausible,  // what follows it denies its length (read, unless that was too dear)
-    Unreadable,   // did not read, or is of a type no reader takes
-  };
-
-  // Reads and indexes the tag at the stream's position, or passes over damage; false at the end.
-  bool NextTag();
-  TagState ReadTag(CFLV_TemplateData& tag, uint64_t offset);
-  bool MayReadBody(const flv::TagHeader& header, uint64_t offset);
-  bool Resynchronise(CFLV_TemplateData& tag, TagState state, uint64_t offset);
-  void NoteDamage(uint64_t from, uint64_t to);
-  void TakeTag(const CFLV_TemplateData& tag, uint64_t offset);
   void IndexTag(const CFLV_TemplateData& tag, uint64_t offset);
   void IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset);
   void IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset);
@@ -75,9 +53,7 @@ class FileIndexer {
   CFlashInputStream& m_stream;
   StreamSetup& m_streams;
   Progress m_progress;
-  TagSearch m_search;
-  uint32_t m_lastTimestamp = 0;  // of the last whole tag
-  Work m_work;
+  TagWalker m_walker;
 
   FileIndex m_index;
   MetadataKeys m_metadata;

@@ -43,7 +43,7 @@ class FileIndexerTest : public ::testing::Test {
   }
 
   StreamSetup streams;
-  FileIndexer::Work work;  // of the last Index
+  TagWalker::Work work;  // of the last Index
 
  private:
   std::unique_ptr<test::TempFile> m_file;
