@@ -23,7 +23,7 @@ HRESULT WriteValue(T* out, typename Same<T>::Type value) noexcept {
 }  // namespace
 
 CFLVFile3::CFLVFile3(IUnknown* controller) noexcept
-    : ObjectRoot(controller), m_connectionPoints(controller) {}
+    : ObjectRoot(controller), m_connectionPoints(controller), m_extension(controller, m_lock, m_file) {}
 
 HRESULT CFLVFile3::FinalConstruct() noexcept {
   m_media.Make();
@@ -63,24 +63,17 @@ HRESULT CFLVFile3::CreateInstance(IUnknown* outer, REFIID iid, void** object) no
 void* CFLVFile3::InterfaceFor(REFIID iid) noexcept {
   if (iid == IID_IFLVFile3 || iid == IID_ITeloVideoFileTemplate || iid == IID_IDispatch)
     return static_cast<IFLVFile3*>(this);
+  if (iid == IID_ITeloFLVFileEx) return static_cast<ITeloFLVFileEx*>(&m_extension);
   if (iid == IID_IConnectionPointContainer) return static_cast<IConnectionPointContainer*>(this);
   if (iid == IID_IProvideClassInfo2 || iid == IID_IProvideClassInfo) return static_cast<IProvideClassInfo2*>(this);
   return nullptr;
 }
 
 // The count follows the type library: 1 when IFLVFile3's type information loads.
-HRESULT CFLVFile3::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  ComPtr<ITypeInfo> info;
-  *count = SUCCEEDED(server::LoadRegisteredTypeInfo(IID_IFLVFile3, info.put())) ? 1 : 0;
-  return S_OK;
-}
+HRESULT CFLVFile3::GetTypeInfoCount(UINT* count) { return server::DispatchTypeInfoCount(IID_IFLVFile3, count); }
 
 HRESULT CFLVFile3::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  if (!info) return E_POINTER;
-  *info = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  return server::LoadRegisteredTypeInfo(IID_IFLVFile3, info);
+  return server::DispatchTypeInfo(IID_IFLVFile3, index, info);
 }
 
 HRESULT CFLVFile3::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }

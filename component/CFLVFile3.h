@@ -1,7 +1,8 @@
 // CFLVFile3: the FLV file component's COM face. Hosts call ITeloVideoFileTemplate through
 // its function table; each method takes the lock where it must, checks its arguments, calls
 // the core (FileReader, FileWriter, OfferedFormats, StreamSetup) and turns failures into the
-// error table's HRESULT and error object. Its events go out through the connection points.
+// error table's HRESULT and error object. Its events go out through the connection points;
+// ITeloFLVFileEx is served by a part of it (CFLVFile3Ex).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "TeloFLVFile3.h"
 #include "TeloMedia.h"
+#include "component/CFLVFile3Ex.h"
 #include "component/ComponentFailure.h"
 #include "component/Discontinuities.h"
 #include "component/FileMode.h"
@@ -135,6 +137,7 @@ class CFLVFile3 : public IFLVFile3,
   StreamSetup m_setup;
   Discontinuities m_marks;
   FileMode m_file;
+  CFLVFile3Ex m_extension;  // ITeloFLVFileEx, over m_lock and m_file
 };
 
 }  // namespace telo::component

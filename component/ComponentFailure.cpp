@@ -35,7 +35,11 @@ HRESULT HResultOf(ComponentError error) noexcept {
 
 void ThrowError(ComponentError error) { throw HResultError(HResultOf(error), static_cast<int32_t>(error)); }
 
-HRESULT Report(ComponentError error) noexcept { return server::ReportError(static_cast<int32_t>(error)); }
+HRESULT Report(ComponentError error) noexcept { return Report(error, IID_IFLVFile3); }
+
+HRESULT Report(ComponentError error, REFIID iid) noexcept {
+  return server::ReportError(static_cast<int32_t>(error), iid);
+}
 
 HRESULT ReportHResult(HRESULT hr) noexcept {
   if (SUCCEEDED(hr)) return hr;

@@ -32,7 +32,9 @@ HRESULT HResultOf(ComponentError error) noexcept;
 [[noreturn]] void ThrowError(ComponentError error);
 
 // Installs the row's error object and returns its HRESULT; None is S_OK and installs nothing.
+// The error object names the interface that failed, IFLVFile3 unless told.
 HRESULT Report(ComponentError error) noexcept;
+HRESULT Report(ComponentError error, REFIID iid) noexcept;
 
 // What a failure that names no row becomes at a method's edge.
 struct FailurePolicy {

@@ -16,6 +16,17 @@ struct VideoConfiguration {
   size_t firstFrame = 0;    // index entry
 };
 
+// Bytes the scan could not read as tags and passed over, up to the next confirmed tag or
+// the end of the file.
+struct DamagedStretch {
+  uint64_t offset = 0;
+  uint64_t bytes = 0;
+
+  bool operator==(const DamagedStretch& other) const noexcept {
+    return offset == other.offset && bytes == other.bytes;
+  }
+};
+
 struct FileIndex {
   TagIndex video;  // coded frames from the first key frame on
   TagIndex audio;  // tags that carry sound
@@ -33,6 +44,7 @@ struct FileIndex {
   int32_t firstVideoTimestamp = 0;  // integer parts of the first tags' timestamps
   int32_t firstAudioTimestamp = 0;
   MetadataValues metadata;  // the last value of each known key over all script tags
+  std::vector<DamagedStretch> damaged;  // in file order; adjacent stretches are one
 };
 
 }  // namespace telo::component

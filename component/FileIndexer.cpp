@@ -89,27 +89,29 @@ DWORD FourCCOf(int32_t codecId) noexcept {
 }  // namespace
 
 FileIndexer::FileIndexer(CFlashInputStream& stream, StreamSetup& streams, Progress progress)
-    : m_stream(stream), m_streams(streams), m_progress(std::move(progress)) {}
+    : m_stream(stream),
+      m_streams(streams),
+      m_progress(std::move(progress)),
+      m_walker(stream, [this](uint64_t position) { ReportProgress(position); }) {}
 
 FileIndex FileIndexer::Index() {
   CFLV_Header header;
   header.Read(m_stream);
   m_stream.Skip(FLV_UI32);  // the size of the tag before the first
-  bool more = true;
-  while (more) {
-    const uint64_t offset = static_cast<uint64_t>(m_stream.Position);
+  for (;;) {
     CFLV_TemplateData tag;
-    more = tag.Read(m_stream);
-    if (more) {
-      // A tag of an unknown type reads without a body and is passed over.
-      if (tag.GetBody()) IndexTag(tag, offset);
-      uint32_t previousTagSize = 0;
-      more = m_stream.ReadField(previousTagSize, FLV_UI32, 0);
-    }
-    ReportProgress();
+    uint64_t offset = 0;
+    if (!m_walker.Next(tag, offset)) break;
+    IndexTag(tag, offset);
   }
+  ReportProgress(Length());  // an empty file is wholly read too
   m_index.metadata = m_metadata.Values();
+  m_index.damaged = m_walker.Damaged();
   return std::move(m_index);
+}
+
+uint64_t FileIndexer::Length() const noexcept {
+  return m_stream.Length > 0 ? static_cast<uint64_t>(m_stream.Length) : 0;
 }
 
 void FileIndexer::IndexTag(const CFLV_TemplateData& tag, uint64_t offset) {
@@ -270,12 +272,13 @@ void FileIndexer::TakeScriptTag(const CFLV_TemplateData& tag) {
   }
 }
 
-// At most one event per whole percent; none reports 0. An empty file is wholly read.
-void FileIndexer::ReportProgress() {
-  const int64_t length = m_stream.Length;
-  const double done = length > 0 ? std::floor(static_cast<double>(m_stream.Position) * 100.0 / length) : 100.0;
+// At most one event per whole percent, rising; none reports 0. An empty file is wholly read.
+void FileIndexer::ReportProgress(uint64_t position) {
+  const uint64_t length = Length();
+  const double done =
+      length > 0 ? std::floor(static_cast<double>(position) * 100.0 / static_cast<double>(length)) : 100.0;
   const int32_t percent = static_cast<int32_t>(std::clamp(done, 0.0, 100.0));
-  if (percent == m_lastPercent) return;
+  if (percent <= m_lastPercent) return;
   m_lastPercent = percent;
   if (m_progress && m_progress(percent)) ThrowError(ComponentError::OpenCancelled);
 }

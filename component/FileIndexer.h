@@ -1,6 +1,7 @@
 // The opening scan: one pass over the tags of a file builds the video and audio indexes,
 // measures MP3 sound and takes what the tag headers and script tags say about the
-// streams. Progress goes to a callback at most once per whole percent.
+// streams. Past a damaged tag it goes on at the next confirmed one (TagWalker) and keeps
+// the stretch it passed over. Progress goes to a callback at most once per whole percent.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "component/FileIndex.h"
 #include "component/StreamSetup.h"
+#include "component/TagWalker.h"
 #include "format/CFLV_AudioData.h"
 #include "format/CFLV_TemplateData.h"
 #include "format/CFLV_VideoData.h"
@@ -26,10 +28,13 @@ class FileIndexer {
   // of each audio tag, the video FourCC, the size and sound data rate of script tags).
   FileIndexer(CFlashInputStream& stream, StreamSetup& streams, Progress progress);
 
-  // Reads the header and every tag from the stream's position. Ends quietly at the first
-  // tag that does not read whole: a damaged file opens with the tags before the damage.
-  // Raises OpenCancelled when the progress callback cancels.
+  // Reads the header and every tag from the stream's position, past damage as TagWalker
+  // goes, and keeps the stretches it passed over. Raises OpenCancelled when the progress
+  // callback cancels, during a search past damage too.
   FileIndex Index();
+
+  // What damage cost the scan beyond reading each byte once.
+  TagWalker::Work Done() const noexcept { return m_walker.Done(); }
 
  private:
   void IndexTag(const CFLV_TemplateData& tag, uint64_t offset);
@@ -41,11 +46,15 @@ class FileIndexer {
   void TakeAacConfiguration(const CFLV_AudioData& audio, const flv::AudioPacket& packet);
   void IndexVideoFrame(TagIndexEntry entry, bool key, double time);
   void TakeScriptTag(const CFLV_TemplateData& tag);
-  void ReportProgress();
+  // position: how far the scan has come.
+  void ReportProgress(uint64_t position);
+  uint64_t Length() const noexcept;
 
   CFlashInputStream& m_stream;
   StreamSetup& m_streams;
   Progress m_progress;
+  TagWalker m_walker;
+
   FileIndex m_index;
   MetadataKeys m_metadata;
   CMP3Parser m_mp3;

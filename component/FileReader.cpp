@@ -17,6 +17,7 @@ std::unique_ptr<FileReader> FileReader::Open(const OLECHAR* path, StreamSetup& s
   auto reader = std::make_unique<FileReader>(std::move(stream));
   FileIndex index = FileIndexer(reader->m_tags.Stream(), streams, progress).Index();
   reader->TakeMetadata(index.metadata, streams);
+  reader->m_damaged = std::move(index.damaged);
   // One time line for both streams: 0 is where the earlier of them starts.
   const bool audio = !index.audio.Empty(), video = !index.video.Empty();
   double origin = 0.0;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "component/AudioReader.h"
 #include "component/Discontinuities.h"
@@ -31,6 +32,8 @@ class FileReader {
   // How long each stream lasts, from its own start (which need not be 0 on the time line).
   double VideoDuration() const noexcept { return m_videoDuration; }
   double AudioDuration() const noexcept { return m_audioDuration; }
+  // What the opening scan passed over as damage, in file order.
+  const std::vector<DamagedStretch>& Damaged() const noexcept { return m_damaged; }
 
   // Each stream the file has goes to `time` (0 for earlier times and NaN).
   void Seek(double time);
@@ -47,6 +50,7 @@ class FileReader {
   std::optional<AudioReader> m_audio;
   double m_videoDuration = 0.0;  // ms
   double m_audioDuration = 0.0;
+  std::vector<DamagedStretch> m_damaged;
 };
 
 }  // namespace telo::component

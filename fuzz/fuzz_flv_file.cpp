@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (outcome.unexpected != S_OK && !telo::reliability::IsTableError(outcome.unexpected))
       telo::fuzz::Fail(outcome.unexpectedIn, outcome.unexpected);
     if (outcome.capped) telo::fuzz::Fail("a read loop did not reach the end");
+    if (outcome.damageMisplaced) telo::fuzz::Fail("a damaged stretch out of place");
     if (outcome.statusAfterClose != 0) telo::fuzz::Fail("Status after CloseFile", outcome.statusAfterClose);
   }
   Host().CheckNothingLives();

@@ -49,10 +49,12 @@ HRESULT SetComErrorInfo(REFCLSID clsid, UINT stringNumber, REFIID iid, HRESULT h
   }
 }
 
-HRESULT ReportError(int32_t number) noexcept {
+HRESULT ReportError(int32_t number) noexcept { return ReportError(number, IID_IFLVFile3); }
+
+HRESULT ReportError(int32_t number, REFIID iid) noexcept {
   if (number == 0) return S_OK;
   const ErrorRow& row = ErrorRowOf(number);
-  return SetComErrorInfo(CLSID_CFLVFile3, row.message, IID_IFLVFile3, static_cast<HRESULT>(row.hr));
+  return SetComErrorInfo(CLSID_CFLVFile3, row.message, iid, static_cast<HRESULT>(row.hr));
 }
 
 HRESULT ReportCodecError(int32_t number) noexcept {

@@ -15,7 +15,9 @@ HRESULT SetComErrorInfo(REFCLSID clsid, const OLECHAR* description, REFIID iid, 
 HRESULT SetComErrorInfo(REFCLSID clsid, UINT stringNumber, REFIID iid, HRESULT hr) noexcept;
 
 // CFLVFile3's failure exit: its error table; 0 is S_OK and leaves the thread's error slot alone.
+// `iid` is the interface that failed (IFLVFile3 unless told).
 HRESULT ReportError(int32_t number) noexcept;
+HRESULT ReportError(int32_t number, REFIID iid) noexcept;
 
 // CTeloExternalCodec's failure exit: 0x80040000 + number, described by string `number`.
 HRESULT ReportCodecError(int32_t number) noexcept;

@@ -20,4 +20,18 @@ HRESULT LoadRegisteredTypeInfo(REFGUID guid, ITypeInfo** info) noexcept {
   return library->GetTypeInfoOfGuid(guid, info);
 }
 
+HRESULT DispatchTypeInfoCount(REFGUID iid, UINT* count) noexcept {
+  if (!count) return E_POINTER;
+  ComPtr<ITypeInfo> info;
+  *count = SUCCEEDED(LoadRegisteredTypeInfo(iid, info.put())) ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT DispatchTypeInfo(REFGUID iid, UINT index, ITypeInfo** info) noexcept {
+  if (!info) return E_POINTER;
+  *info = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  return LoadRegisteredTypeInfo(iid, info);
+}
+
 }  // namespace telo::server

@@ -36,6 +36,17 @@ std::vector<uint8_t> TagBytes(uint8_t type, uint32_t timestamp, const std::vecto
   return bytes;
 }
 
+// A script tag of the largest size whose name and value are written and the rest left as a
+// hole, with its previous-tag size.
+std::vector<std::pair<uint64_t, std::vector<uint8_t>>> Filler(uint64_t at) {
+  std::vector<uint8_t> start = TagHeader(18, kFillerData, 0);
+  const uint8_t nameAndValue[] = {2, 0, 7, 'p', 'a', 'd', 'd', 'i', 'n', 'g', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  start.insert(start.end(), std::begin(nameAndValue), std::end(nameAndValue));
+  const uint32_t size = 11 + kFillerData;
+  std::vector<uint8_t> previous = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+  return {{at, start}, {at + size, previous}};
+}
+
 std::vector<uint8_t> VideoBody(uint8_t frameType, const std::vector<uint8_t>& payload) {
   std::vector<uint8_t> body = {static_cast<uint8_t>(frameType << 4 | 2)};
   body.insert(body.end(), payload.begin(), payload.end());
@@ -51,22 +62,31 @@ class LargeFileTest : public ReaderFixture {
   std::string m_path;
 };
 
-// A key frame, 4 GiB of tags of an unknown type (holes in the file), then two more frames.
-TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
+// A key frame, 4 GiB of script tags padded with holes, then `garbage` and two more frames.
+// Returns where the garbage starts; 0 when the file system takes no sparse file that large.
+uint64_t WriteLargeFile(const std::string& path, const std::vector<uint8_t>& garbage) {
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> pieces;
   const std::vector<uint8_t> header = FlvBuilder().Bytes();
   uint64_t at = header.size();
   pieces.emplace_back(0, header);
   pieces.emplace_back(at, TagBytes(9, 0, VideoBody(1, Pattern(8, 0x10))));
   at += pieces.back().second.size();
-  for (int i = 0; i < kFillers; ++i, at += kFillerTag) pieces.emplace_back(at, TagHeader(0x0F, kFillerData, 0));
-  ASSERT_GT(at, uint64_t{1} << 32);
+  for (int i = 0; i < kFillers; ++i, at += kFillerTag)
+    for (auto& piece : Filler(at)) pieces.push_back(std::move(piece));
+  const uint64_t garbageAt = at;
+  if (!garbage.empty()) pieces.emplace_back(at, garbage);
+  at += garbage.size();
   pieces.emplace_back(at, TagBytes(9, 40, VideoBody(2, Pattern(8, 0x20))));
   at += pieces.back().second.size();
   pieces.emplace_back(at, TagBytes(9, 80, VideoBody(2, Pattern(8, 0x30))));
+  return WriteSparse(path, pieces) ? garbageAt : 0;
+}
 
+TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
   m_path = std::string(TELO_SCRATCH_DIR) + "/LargeFileTest.flv";
-  if (!WriteSparse(m_path, pieces)) GTEST_SKIP() << "the file system takes no sparse file over 4 GiB";
+  const uint64_t end = WriteLargeFile(m_path, {});
+  if (end == 0) GTEST_SKIP() << "the file system takes no sparse file over 4 GiB";
+  ASSERT_GT(end, uint64_t{1} << 32);
 
   ASSERT_EQ(OpenPath(m_path), S_OK);
   EXPECT_DOUBLE_EQ(VideoDuration(), 120.0);
@@ -79,6 +99,28 @@ TEST_F(LargeFileTest, FramesBeyondFourGibibytesReadBack) {
 
   ASSERT_EQ(file->Seek(90.0), S_OK);
   EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x30));
+}
+
+// Damage past 4 GiB is passed over like any other, and told at its full offset.
+TEST_F(LargeFileTest, DamageBeyondFourGibibytesIsToldWhole) {
+  m_path = std::string(TELO_SCRATCH_DIR) + "/LargeFileTest.flv";
+  const std::vector<uint8_t> garbage(1000, 0xEE);
+  const uint64_t at = WriteLargeFile(m_path, garbage);
+  if (at == 0) GTEST_SKIP() << "the file system takes no sparse file over 4 GiB";
+
+  ASSERT_EQ(OpenPath(m_path), S_OK);
+  EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x10));
+  EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x20));
+  EXPECT_EQ(ReadFrame().bytes, Pattern(8, 0x30));
+  ComPtr<ITeloFLVFileEx> extension;
+  ASSERT_EQ(file->QueryInterface(IID_ITeloFLVFileEx, extension.put_void()), S_OK);
+  LONG count = 0;
+  ASSERT_EQ(extension->get_DamagedCount(&count), S_OK);
+  ASSERT_EQ(count, 1);
+  double offset = 0, bytes = 0;
+  ASSERT_EQ(extension->GetDamaged(0, &offset, &bytes), S_OK);
+  EXPECT_EQ(offset, static_cast<double>(at));
+  EXPECT_EQ(bytes, 1000.0);
 }
 
 }  // namespace

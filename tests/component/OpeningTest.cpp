@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "support/Expected.h"
 #include "MediaLibModule.h"
@@ -54,6 +55,13 @@ TEST_F(OpeningTest, FilesWithoutTwoIndexedTagsOfAStreamAreFormatErrors) {
       {"no key frame", [] { return FlvBuilder().Video(0, Pattern(9, 1), 2).Video(40, Pattern(9, 1), 2).Bytes(); }},
       {"one video entry", [] { return FlvBuilder().Video(0, Pattern(9, 1), 2).Video(40, Pattern(9, 1), 1).Bytes(); }},
       {"one audio tag", [] { return AudioVideo(10, 1).Bytes(); }},
+      // All of it damage: the search past it finds no tag.
+      {"random bytes", [] {
+         std::mt19937 random(3);
+         std::vector<uint8_t> bytes(1 << 20);
+         for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+         return bytes;
+       }},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,7 +35,7 @@ HRESULT ProgressSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, 
   SHORT* cancel = params->rgvarg[0].piVal;
   events.push_back({params->rgvarg[2].lVal, params->rgvarg[1].lVal, *cancel});
   if (failInvoke) return E_FAIL;
-  if (setCancel) *cancel = cancelWith;
+  if (setCancel && params->rgvarg[1].lVal >= cancelFrom) *cancel = cancelWith;
   return S_OK;
 }
 

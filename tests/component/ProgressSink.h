@@ -22,6 +22,7 @@ class ProgressSink final : public IDispatch {
   // failing Invoke.
   SHORT cancelWith = 0;
   bool setCancel = false;
+  LONG cancelFrom = 0;  // Cancel is set only from this percent on
   bool failInvoke = false;
   std::vector<ProgressEvent> events;
 

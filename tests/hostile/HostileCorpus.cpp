@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "hostile/DamagedCopy.h"
 #include "platform/Resources.h"
 
 namespace telo::hostile {
@@ -160,6 +161,13 @@ Bytes Vp6Payloads0And1Bytes(const std::vector<FlvTag>& real) { return MediaWithV
 
 Bytes Codec5ShorterThan4Bytes(const std::vector<FlvTag>& real) { return MediaWithVideoPayloads(real, 5, 3); }
 
+// The real file damaged at an inter frame past its middle; it opens without that frame.
+template <Damage kind>
+Bytes DamagedAtMiddle(const std::vector<FlvTag>& real) {
+  const Bytes file = FlvBytes().Tags(real).Get();
+  return Damaged(file, kind, InterFrameNearMiddle(file)).bytes;
+}
+
 }  // namespace
 
 const std::vector<HostileCase>& HostileCases() {
@@ -168,7 +176,7 @@ const std::vector<HostileCase>& HostileCases() {
       {"not_flv", OpenOutcome::FormatError, NotFlv, true},
       {"data_size_past_end", OpenOutcome::Opens, DataSizePastEnd, true},
       {"zero_size_tags", OpenOutcome::Opens, ZeroSizeTags, true},
-      {"zero_size_tag_first", OpenOutcome::FormatError, ZeroSizeTagFirst, true},
+      {"zero_size_tag_first", OpenOutcome::Opens, ZeroSizeTagFirst, true},
       {"script_64_deep", OpenOutcome::Opens, Script64Deep, true},
       {"script_100000_deep", OpenOutcome::Opens, Script100000Deep, false},
       {"ecma_count_max", OpenOutcome::Opens, EcmaCountMax, true},
@@ -183,6 +191,10 @@ const std::vector<HostileCase>& HostileCases() {
       {"audio_duration_zero", OpenOutcome::Opens, AudioDurationZero, true},
       {"vp6_payloads_0_and_1_bytes", OpenOutcome::Opens, Vp6Payloads0And1Bytes, true},
       {"codec5_shorter_than_4_bytes", OpenOutcome::Opens, Codec5ShorterThan4Bytes, true},
+      {"damaged_zeroed_header", OpenOutcome::Opens, DamagedAtMiddle<Damage::ZeroedHeader>, true},
+      {"damaged_inserted_garbage", OpenOutcome::Opens, DamagedAtMiddle<Damage::InsertedGarbage>, true},
+      {"damaged_lying_size", OpenOutcome::Opens, DamagedAtMiddle<Damage::LyingSize>, true},
+      {"damaged_cut_in_half", OpenOutcome::Opens, DamagedAtMiddle<Damage::CutInHalf>, true},
   };
   return cases;
 }
@@ -212,7 +224,8 @@ Bytes WithoutFileHeader(Bytes file) {
 
 }  // namespace
 
-// Only the tag headers of the filler are written; their bodies stay holes.
+// Only the start of each filler is written: a script tag whose name and value are followed
+// by holes up to its previous-tag size.
 int WriteSparseOver4GiB(const std::string& path, const std::vector<FlvTag>& real) {
   const UniqueHandle file(
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -221,13 +234,14 @@ int WriteSparseOver4GiB(const std::string& path, const std::vector<FlvTag>& real
   if (!WriteAt(file.get(), start, 0)) return -1;
   int64_t at = static_cast<int64_t>(start.size());
   constexpr uint32_t kFiller = 0xFFFFFF;
-  const Bytes filler = WithoutFileHeader(FlvBytes().TagHeader(15, 0, kFiller).Get());
+  const Bytes filler =
+      WithoutFileHeader(FlvBytes().TagHeader(kScript, 0, kFiller, ScriptBody("padding", amf::Number(0))).Get());
   Bytes previous;
   AppendBigEndian(previous, 11 + kFiller, 4);
   int fillers = 0;
   for (; at < (int64_t{1} << 32) + 4096; ++fillers) {
     if (!WriteAt(file.get(), filler, at)) return -1;
-    at += static_cast<int64_t>(filler.size()) + kFiller;
+    at += 11 + kFiller;
     if (!WriteAt(file.get(), previous, at)) return -1;
     at += 4;
   }

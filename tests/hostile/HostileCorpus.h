@@ -27,9 +27,9 @@ const std::vector<HostileCase>& HostileCases();
 // The tags of a real file up to a time, script tags included.
 std::vector<FlvTag> RealTagsUntil(const Bytes& file, uint32_t untilMs);
 
-// A file over 4 GiB, sparse: the real tags, unknown tags whose bodies are holes, then the real
-// tags again past the 4 GiB mark. Returns the number of those unknown tags, or -1 when the
-// file system cannot hold the file.
+// A file over 4 GiB, sparse: the real tags, script tags padded with holes, then the real
+// media tags again past the 4 GiB mark. Returns the number of those script tags, or -1 when
+// the file system cannot hold the file.
 int WriteSparseOver4GiB(const std::string& path, const std::vector<FlvTag>& real);
 
 }  // namespace telo::hostile

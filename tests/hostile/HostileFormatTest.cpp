@@ -107,6 +107,6 @@ TEST(HostileFormat, TagsPast4GiBAreReachedByTheirFullOffset) {
   const TagCounts counts = WalkTags(file.WidePath());
   EXPECT_EQ(counts.audio, 2 * CountOf(8));
   EXPECT_EQ(counts.video, 2 * CountOf(9));
-  EXPECT_EQ(counts.other, fillers);
+  EXPECT_EQ(counts.script, CountOf(18) + fillers);
   EXPECT_TRUE(counts.endedCleanly);
 }

@@ -31,6 +31,7 @@ const std::vector<hostile::FlvTag>& Real() {
 void ExpectReadToTheEnd(const ReadOutcome& outcome) {
   EXPECT_EQ(outcome.unexpected, S_OK) << "from " << outcome.unexpectedIn;
   EXPECT_FALSE(outcome.capped) << "a read loop was still delivering after one call per tag";
+  EXPECT_FALSE(outcome.damageMisplaced);
   EXPECT_EQ(outcome.statusAfterClose, 0);
 }
 

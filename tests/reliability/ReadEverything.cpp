@@ -91,6 +91,25 @@ class Reader {
     Check(m_file.get_audioTracksCount(&count), "get_audioTracksCount");
   }
 
+  // Each stretch within the file and after the one before it; stretches that touch would
+  // have been told as one.
+  void Damage(uint64_t fileBytes) {
+    ComPtr<ITeloFLVFileEx> extension;
+    Check(m_file.QueryInterface(IID_ITeloFLVFileEx, extension.put_void()), "QueryInterface(ITeloFLVFileEx)");
+    if (!extension) return;
+    LONG count = 0;
+    Check(extension->get_DamagedCount(&count), "get_DamagedCount");
+    double end = -1.0;
+    for (LONG i = 0; i < count; ++i) {
+      double offset = 0.0, bytes = 0.0;
+      Check(extension->GetDamaged(i, &offset, &bytes), "GetDamaged");
+      if (!(bytes > 0.0 && offset > end && offset + bytes <= static_cast<double>(fileBytes)))
+        m_outcome.damageMisplaced = true;
+      end = offset + bytes;
+    }
+    m_outcome.damaged = count;
+  }
+
   ReadOutcome& Outcome() { return m_outcome; }
 
  private:
@@ -109,6 +128,7 @@ ReadOutcome ReadEverything(IFLVFile3& file, const std::string& path, uint64_t fi
   const UniqueBstr name = UniqueBstr::Copy(widePath.c_str());
   reader.Outcome().open = file.OpenFile(name.get());
   if (reader.Outcome().open == S_OK) {
+    reader.Damage(fileBytes);
     reader.AllFrames();
     reader.AllSound(100);
     const double video = reader.Get(&IFLVFile3::get_videoDuration, "get_videoDuration");

@@ -2,16 +2,23 @@
 // code and a message that names the file; file names outside any ANSI code page work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "ToolProcess.h"
 #include "format/CFlashInputStream.h"
+#include "hostile/DamagedCopy.h"
 #include "tools/flvtool/Utf8.h"
 
 namespace telo::test {
 namespace {
+
+hostile::Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  return hostile::Bytes((std::istreambuf_iterator<char>(in)), {});
+}
 
 std::string InScratch(const std::string& name) { return (std::filesystem::u8path(TELO_SCRATCH_DIR) / name).u8string(); }
 
@@ -100,6 +107,37 @@ TEST(FlvToolNames, AMissingFileIsNamedExactlyAsGiven) {
   const ToolRun run = RunTool({"info", path});
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(run.err.rfind("flvtool: " + Shown(path) + ": cannot read it: ", 0), 0u) << run.err;
+}
+
+// What the opening passed over, in the line and in the JSON: nothing for ffmpeg's file, the
+// one stretch for a copy of it with garbage between two tags.
+TEST(FlvToolInfo, TellsTheDamagedStretches) {
+  const std::string original = std::string(TELO_FIXTURE_DIR) + "/av_mp3.flv";
+  const hostile::Bytes bytes = ReadBytes(original);
+  const hostile::DamagedCopy copy =
+      hostile::Damaged(bytes, hostile::Damage::InsertedGarbage, hostile::InterFrameNearMiddle(bytes));
+  const std::string damaged = (std::filesystem::u8path(ScratchFolder("damaged")) / "garbage.flv").u8string();
+  std::ofstream(std::filesystem::u8path(damaged), std::ios::binary)
+      .write(reinterpret_cast<const char*>(copy.bytes.data()), static_cast<std::streamsize>(copy.bytes.size()));
+
+  ToolRun run = RunTool({"info", original, "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(nlohmann::json::parse(run.out)["damaged"], nlohmann::json::array());
+  run = RunTool({"info", damaged, "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json info = nlohmann::json::parse(run.out);
+  EXPECT_EQ(info["damaged"], nlohmann::json::parse("[{\"offset\": " + std::to_string(copy.offset) +
+                                                   ", \"bytes\": 1500}]"));
+  EXPECT_EQ(info["video"]["frames"], 100);
+  // Windows' console text ends its lines with CR LF.
+  const auto lines = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  run = RunTool({"info", damaged});
+  EXPECT_NE(lines(run.out).find("\ndamaged   1500 bytes at " + std::to_string(copy.offset) + "\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(lines(RunTool({"info", original}).out).find("\ndamaged   none\n"), std::string::npos);
 }
 
 }  // namespace

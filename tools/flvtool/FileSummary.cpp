@@ -76,6 +76,7 @@ FileSummary FileSummary::Of(const FlvComponent& component, const std::string& pa
   summary.video = VideoOf(component);
   summary.audio = AudioOf(component);
   summary.metadata = scan.metadata;
+  summary.damaged = component.Damaged();
   summary.progressEvents = component.Sink().Events();
   return summary;
 }
@@ -102,6 +103,8 @@ std::string FileSummary::Json() const {
       if (IsScalar(item)) json["metadata"][WideToUtf8(item.Name)] = ItemValue(item);
     }
   }
+  json["damaged"] = nlohmann::ordered_json::array();
+  for (const DamagedStretch& d : damaged) json["damaged"].push_back({{"offset", d.offset}, {"bytes", d.bytes}});
   // ASCII only, other characters as \u escapes; text that is not UTF-8 becomes U+FFFD.
   return json.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
@@ -156,6 +159,11 @@ std::string FileSummary::Text() const {
   } else {
     text += "metadata  none\n";
   }
+  text += "damaged  ";
+  if (damaged.empty()) text += " none";
+  for (size_t i = 0; i < damaged.size(); ++i)
+    text += (i ? ", " : " ") + std::to_string(damaged[i].bytes) + " bytes at " + std::to_string(damaged[i].offset);
+  text += "\n";
   text += "opening   " + std::to_string(progressEvents) + " progress events\n";
   return text;
 }

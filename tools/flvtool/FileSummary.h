@@ -1,5 +1,6 @@
 // What info reports about a file: its streams as the component describes them after
-// OpenFile, and the onMetaData items as the format layer reads them.
+// OpenFile, the stretches it passed over as damage, and the onMetaData items as the format
+// layer reads them.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct FileSummary {
   std::optional<VideoSummary> video;
   std::optional<AudioSummary> audio;
   std::optional<std::vector<ScriptDataPair>> metadata;
+  std::vector<DamagedStretch> damaged;  // what the opening passed over
   LONG progressEvents = 0;
 
   // component: the file just opened.

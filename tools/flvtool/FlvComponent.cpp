@@ -132,6 +132,21 @@ ComPtr<IAudioFormat> FlvComponent::AudioFormat() const {
   return FormatCopy<IAudioFormat>(m_file.get(), &ITeloVideoFileTemplate::get_audioFormat, "audioFormat");
 }
 
+std::vector<DamagedStretch> FlvComponent::Damaged() const {
+  ComPtr<ITeloFLVFileEx> extension;
+  CheckComCall(m_file.QueryTo(extension), "QueryInterface(ITeloFLVFileEx)");
+  LONG count = 0;
+  ClearErrorInfo();
+  CheckComCall(extension->get_DamagedCount(&count), "DamagedCount");
+  std::vector<DamagedStretch> stretches;
+  for (LONG i = 0; i < count; ++i) {
+    double offset = 0.0, bytes = 0.0;
+    CheckComCall(extension->GetDamaged(i, &offset, &bytes), "GetDamaged");
+    stretches.push_back({static_cast<uint64_t>(offset), static_cast<uint64_t>(bytes)});
+  }
+  return stretches;
+}
+
 PictureSize FlvComponent::VideoPictureSize() const {
   PictureSize size;
   if (const ComPtr<IVideoFormat> format = VideoFormat()) {

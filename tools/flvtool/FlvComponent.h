@@ -1,11 +1,13 @@
 // CFLVFile3 as a host drives it: created by its ProgID, called through
-// ITeloVideoFileTemplate, with the tool's event sink connected, which draws the opening's
+// ITeloVideoFileTemplate (and ITeloFLVFileEx for damage), with the tool's event sink connected, which draws the opening's
 // progress and cancels it on Ctrl-C; every failure becomes a ToolError carrying the
 // component's own message.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TeloFLVFile3.h"
 #include "TeloMedia.h"
@@ -19,6 +21,11 @@ namespace telo::flvtool {
 struct PictureSize {
   LONG width = 0;
   LONG height = 0;
+};
+
+struct DamagedStretch {
+  uint64_t offset = 0;
+  uint64_t bytes = 0;
 };
 
 class FlvComponent {
@@ -54,6 +61,8 @@ class FlvComponent {
   ComPtr<IAudioFormat> AudioFormat() const;
   // From the video format; 0 x 0 without one.
   PictureSize VideoPictureSize() const;
+  // The stretches the opening passed over as damage, from ITeloFLVFileEx.
+  std::vector<DamagedStretch> Damaged() const;
 
  private:
   bool OnOpeningProgress(LONG percent);

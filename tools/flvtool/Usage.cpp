@@ -5,7 +5,8 @@ namespace telo::flvtool {
 const char kUsage[] = R"(usage: flvtool COMMAND ... [--quiet]
 
 A host program for the TeloFLVFile3 COM server: it creates CFLVFile3 by its ProgID
-and reads and writes FLV files through ITeloVideoFileTemplate only.
+and reads and writes FLV files through ITeloVideoFileTemplate, and asks
+ITeloFLVFileEx what the opening passed over as damage.
 
 When stderr is a terminal, a progress bar shows the opening of a file and the
 pictures and sound done while decoding, thumbing and encoding; --quiet turns it
@@ -14,11 +15,13 @@ Cancel) with exit code 130. Outputs appear under their names only when complete;
 an interrupted encode closes its FLV properly and keeps it.
 
   info FILE [--json]
-      The streams as the component reports them after OpenFile, and the file's
-      onMetaData numbers and booleans. --json prints one JSON object:
+      The streams as the component reports them after OpenFile, the file's onMetaData
+      numbers and booleans, and the stretches of damage the opening passed over.
+      --json prints one JSON object:
       {"file", "video": null | {fourcc, width, height, frameRate, frames, durationMs,
       bitRate}, "audio": null | {formatTag, sampleRate, channels, bitsPerSample,
-      durationMs, bitRate}, "metadata": null | {name: number | boolean}}.
+      durationMs, bitRate}, "metadata": null | {name: number | boolean},
+      "damaged": [{offset, bytes}]} (empty when none).
       formatTag is the wave format tag the component gives the file's sound (255 for
       AAC); the sample format is that of the decoded PCM.
 

@@ -116,6 +116,11 @@ const std::vector<Member> kFileMembers = {
     {67, 300051, kPut, "ExtraDataEnabled", {{kIn, VT_BOOL, nullptr}}},
 };
 
+const std::vector<Member> kFileExMembers = {
+    {7, 1, kGet, "DamagedCount", {{kOut, VT_I4, "pVal"}}},
+    {8, 2, kMethod, "GetDamaged", {{kIn, VT_I4, "Index"}, {kOut, VT_R8, "Offset"}, {kOut, VT_R8, "Bytes"}}},
+};
+
 std::string Text(BSTR s) { return s ? Narrow(WString(s, SysStringLen(s))) : std::string(); }
 
 class TypeLibraryTest : public ::testing::Test {
@@ -221,6 +226,24 @@ TEST_F(TypeLibraryTest, FileInterfaceMatchesItsTable) {
   ASSERT_EQ(base->GetTypeAttr(&attributes), S_OK);
   EXPECT_EQ(attributes->guid, IID_ITeloVideoFileTemplate);
   base->ReleaseTypeAttr(attributes);
+}
+
+// The component's own interface: a dual interface of its own, answered by QueryInterface,
+// with its own type information behind its IDispatch.
+TEST_F(TypeLibraryTest, FileExtensionInterfaceMatchesItsTable) {
+  ExpectMembers(IID_ITeloFLVFileEx, kFileExMembers, false);
+  ComPtr<ITeloFLVFileEx> extension;
+  ASSERT_EQ(CoCreateInstance(CLSID_CFLVFile3, nullptr, CLSCTX_INPROC_SERVER, IID_ITeloFLVFileEx, extension.put_void()),
+            S_OK);
+  UINT count = 0;
+  ASSERT_EQ(extension->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  ComPtr<ITypeInfo> info;
+  ASSERT_EQ(extension->GetTypeInfo(0, 0, info.put()), S_OK);
+  TYPEATTR* attributes = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+  EXPECT_EQ(attributes->guid, IID_ITeloFLVFileEx);
+  info->ReleaseTypeAttr(attributes);
 }
 
 TEST_F(TypeLibraryTest, LibraryAndClassesCarryTheirAttributes) {
