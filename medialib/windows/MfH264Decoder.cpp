@@ -27,6 +27,11 @@ MfH264Decoder::MfH264Decoder(const VideoDecoderSettings& settings, std::vector<G
   if (settings.configuration.empty()) return;
   m_stream.emplace(settings.configuration);
   m_output.emplace(std::move(outputs), m_stream->Width(), m_stream->Height());
+  Start();
+}
+
+void MfH264Decoder::Start() {
+  m_pump.reset();
   ComPtr<IMFTransform> transform =
       MfPlatform::Make(MFT_CATEGORY_VIDEO_DECODER, MFMediaType_Video, MFVideoFormat_H264, GUID_NULL);
   ComPtr<IMFMediaType> input;
@@ -40,6 +45,8 @@ MfH264Decoder::MfH264Decoder(const VideoDecoderSettings& settings, std::vector<G
   m_output->Negotiate(transform.get());
   m_pump.emplace(std::move(transform), [this](IMFTransform* t) { m_output->Negotiate(t); });
   m_pump->Begin();
+  m_pending.Clear();
+  m_startsStream = true;
 }
 
 HRESULT MfH264Decoder::Decode(const CodedFrame& frame, PictureSink& sink) {
@@ -67,9 +74,8 @@ HRESULT MfH264Decoder::Drain(PictureSink& sink) {
     m_sinkFailure = S_OK;
     m_pump->Drain([&](IMFSample* sample) { Deliver(sample, sink); });
     PushOutOwedPictures(sink);
-    m_pump->Flush();
-    m_pending.Clear();
-    m_startsStream = true;
+    // Wine 8's flush leaves the filler pictures inside: a new transform starts clean.
+    Start();
     return m_sinkFailure;
   } catch (...) {
     return CurrentExceptionToHResult();

@@ -6,7 +6,8 @@
 //   GStreamer's frame threads and reordering hold (16 on a 15-core machine); each further
 //   coded frame pushes one out. So pictures still owed after the drain are pushed out by
 //   feeding the stream's last key frame again, up to kMaxFillerFrames times; those
-//   pictures are dropped, and the decoder is flushed for the next stream.
+//   pictures are dropped, and a new transform takes the next stream (Wine's flush lets the
+//   fillers' pictures out into it).
 #pragma once
 
 #include <optional>
@@ -33,6 +34,8 @@ class MfH264Decoder final : public VideoDecoder {
   HRESULT Drain(PictureSink& sink) override;
 
  private:
+  // A new transform with its types set, for a new stream.
+  void Start();
   void Feed(const std::vector<uint8_t>& bytes, LONGLONG time, PictureSink& sink);
   void Deliver(IMFSample* sample, PictureSink& sink);
   void PushOutOwedPictures(PictureSink& sink);

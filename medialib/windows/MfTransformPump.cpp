@@ -44,8 +44,6 @@ void MfTransformPump::Drain(const Output& take) {
   Pull(take);
 }
 
-void MfTransformPump::Flush() { ThrowIfFailed(m_transform->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0)); }
-
 // False when the transform wants more input.
 bool MfTransformPump::PullOne(const Output& take) {
   for (int changes = 0; changes <= kMaxRenegotiations; ++changes) {

@@ -1,6 +1,5 @@
 // The input and output loop of one synchronous Media Foundation transform: samples in, every
-// sample it has ready out, new output types negotiated when the stream changes, draining
-// and flushing.
+// sample it has ready out, new output types negotiated when the stream changes, draining.
 #pragma once
 
 #include <functional>
@@ -28,8 +27,6 @@ class MfTransformPump {
   void Pull(const Output& take);
   // The end of the stream: what the transform lets out goes to `take`.
   void Drain(const Output& take);
-  // Drops everything the transform holds.
-  void Flush();
 
  private:
   bool PullOne(const Output& take);
