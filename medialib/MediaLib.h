@@ -36,8 +36,10 @@
 // Failures of our own (TeloMediaError): MediaError_NotConfigured 0x80041001, a decoder that
 // needs a configuration (AVC1, HVC1, raw AAC) given data before any; MediaError_NoCodec
 // 0x80041002, a coding the platform's own codecs do not serve (the Windows library's
-// answer for H.263, VP6, HEVC, Flash ADPCM and every encoder the system lacks), given
-// when the decoder or encoder would be made.
+// answer for H.263, VP6, HEVC, Flash ADPCM and every encoder the system lacks): video
+// decoding starts and PushFrame refuses each coded frame with it, so that a file's streams
+// can still be opened and described; sound decoding refuses at the Convert that would make
+// the decoder, encoding at the start.
 //
 // VideoCodec: State (TeloVideoCodecState) VideoCodecState_Idle 0, VideoCodecState_Encoding 1,
 // VideoCodecState_Decoding 2; hosts' own libraries answer the same numbers, which the FLV

@@ -25,7 +25,8 @@ MPEGLAYER3WAVEFORMAT Mp3Format(LONG rate, LONG channels, LONG bytesPerSecond) {
   format.wfx.cbSize = MPEGLAYER3_WFX_EXTRA_BYTES;
   format.wID = MPEGLAYER3_ID_MPEG;
   format.fdwFlags = MPEGLAYER3_FLAG_PADDING_ISO;
-  format.nBlockSize = static_cast<WORD>(std::max<LONG>(1, 144 * static_cast<LONG>(format.wfx.nAvgBytesPerSec) * 8 / rate));
+  const LONG frameBytes = 144 * static_cast<LONG>(format.wfx.nAvgBytesPerSec) * 8 / rate;
+  format.nBlockSize = static_cast<WORD>(std::clamp<LONG>(frameBytes, 1, 0xFFFF));
   format.nFramesPerBlock = 1;
   return format;
 }
@@ -82,7 +83,8 @@ void AcmMp3Decoder::Open(const uint8_t* data, size_t size) {
   if (m_sampleRate <= 0 || m_channels < 1 || m_channels > 2) ThrowHResult(E_INVALIDARG);
   MPEGLAYER3WAVEFORMAT mp3 = Mp3Format(m_sampleRate, m_channels, m_settings.averageBytesPerSecond);
   WAVEFORMATEX pcm = PcmFormat(m_sampleRate, m_channels);
-  ThrowIfFailed(AcmResult(acmStreamOpen(&m_stream, nullptr, &mp3.wfx, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME)));
+  ThrowIfFailed(
+      AcmResult(acmStreamOpen(&m_stream, nullptr, &mp3.wfx, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME)));
 }
 
 HRESULT AcmMp3Decoder::Decode(const uint8_t* data, size_t size, PcmChunk* pcm) {

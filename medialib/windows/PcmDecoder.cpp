@@ -15,7 +15,8 @@ PcmDecoder::PcmDecoder(const AudioDecoderSettings& settings) : m_settings(settin
 HRESULT PcmDecoder::Decode(const uint8_t* data, size_t size, PcmChunk* pcm) {
   if (!pcm) return E_POINTER;
   if (size > 0 && !data) return E_INVALIDARG;
-  const size_t frameBytes = static_cast<size_t>(m_settings.channels) * static_cast<size_t>(m_settings.bitsPerSample / 8);
+  const size_t frameBytes =
+      static_cast<size_t>(m_settings.channels) * static_cast<size_t>(m_settings.bitsPerSample / 8);
   try {
     pcm->bytes.assign(data, data + size / frameBytes * frameBytes);
   } catch (...) {

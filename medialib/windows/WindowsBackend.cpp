@@ -6,6 +6,7 @@
 #include "medialib/windows/MfH264Decoder.h"
 #include "medialib/windows/PcmDecoder.h"
 #include "medialib/windows/PlatformCodecs.h"
+#include "medialib/windows/RefusingVideoDecoder.h"
 #include "platform/HResult.h"
 
 namespace telo::medialib {
@@ -27,8 +28,10 @@ HRESULT MakeCodec(const Settings& settings, std::unique_ptr<Interface>* out) noe
 HRESULT WindowsBackend::MakeVideoDecoder(const VideoDecoderSettings& settings, std::unique_ptr<VideoDecoder>* out) {
   if (!out) return E_POINTER;
   out->reset();
-  if (PlatformCodecs::VideoDecoderFor(settings.fourCC, settings.codecKind) == PlatformVideoDecoder::None)
-    return MediaError_NoCodec;
+  if (PlatformCodecs::VideoDecoderFor(settings.fourCC, settings.codecKind) == PlatformVideoDecoder::None) {
+    *out = std::make_unique<RefusingVideoDecoder>();
+    return S_OK;
+  }
   return MakeCodec<MfH264Decoder>(settings, out);
 }
 

@@ -1,6 +1,6 @@
 // The Windows backend: the system's own codecs, chosen codec by codec (PlatformCodecs).
 //   Video decoder: H.264 (AVC1, or FourCC 0 with codec kind 264) through MfH264Decoder;
-//     every other coding MediaError_NoCodec.
+//     every other coding a RefusingVideoDecoder (MediaError_NoCodec at each frame).
 //   Audio decoders: tag 1 PcmDecoder, 85 AcmMp3Decoder, 255 MfAacDecoder, each where the
 //     system has it; others (2, Flash ADPCM, among them) MediaError_NoCodec.
 //   Encoders: the encoder settings name no coding yet, and what they ask for today (H.263

@@ -132,16 +132,22 @@ TEST(MfH264Decoder, RefusesFramesWithoutConfigurationAndBrokenOnes) {
   EXPECT_TRUE(got.pictures.empty());
 }
 
-// What the system has no codec for is refused when the decoder or encoder would be made.
+// What the system has no codec for is refused: video frame by frame, so that files can still
+// be opened; sound and encoders when they would be made.
 TEST(WindowsBackend, RefusesCodingsWithoutASystemCodec) {
   medialib::WindowsBackend backend;
   for (const LONG fourCC : {MakeFourCC('S', '2', '6', '3'), MakeFourCC('F', 'L', 'V', '1'),
                             MakeFourCC('V', 'P', '6', 'F'), medialib::kFourCCHvc1, MakeFourCC('X', 'V', 'I', 'D')}) {
+    SCOPED_TRACE(fourCC);
     medialib::VideoDecoderSettings settings;
     settings.fourCC = fourCC;
     std::unique_ptr<medialib::VideoDecoder> decoder;
-    EXPECT_EQ(backend.MakeVideoDecoder(settings, &decoder), MediaError_NoCodec) << std::hex << fourCC;
-    EXPECT_FALSE(decoder);
+    ASSERT_EQ(backend.MakeVideoDecoder(settings, &decoder), S_OK);
+    const uint8_t frame[] = {0, 0, 0x84, 0};
+    PictureCollector got;
+    EXPECT_EQ(DecodeOne(*decoder, frame, sizeof(frame), &got), MediaError_NoCodec);
+    EXPECT_EQ(decoder->Drain(got), S_OK);
+    EXPECT_TRUE(got.pictures.empty());
   }
   // Flash ADPCM, Nellymoser, Speex as the component tags them.
   for (const LONG tag : {2, 6, 11, 0}) {

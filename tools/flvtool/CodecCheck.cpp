@@ -36,35 +36,35 @@ std::string TextOf(LONG fourCC) {
   return text;
 }
 
-// FLV's video codec ids and sound formats by name.
-std::string VideoCodecName(int codecId, LONG fourCC) {
+// What FLV's video codec ids and sound formats name.
+std::string VideoName(int codecId, LONG fourCC) {
   switch (codecId) {
-    case 2: return "Sorenson H.263";
+    case 2: return "Sorenson H.263 video";
     case 3: return "Screen Video";
-    case 4: return "VP6";
-    case 5: return "VP6 with alpha";
+    case 4: return "VP6 video";
+    case 5: return "VP6 video with alpha";
     case 6: return "Screen Video 2";
-    case 7: return "H.264";
-    case 12: return "HEVC";
-    default: return "FourCC " + TextOf(fourCC);
+    case 7: return "H.264 video";
+    case 12: return "HEVC video";
+    default: return "video of FourCC " + TextOf(fourCC);
   }
 }
 
 std::string SoundName(int soundFormat) {
   switch (soundFormat) {
     case 0:
-    case 3: return "PCM";
-    case 1: return "Flash ADPCM";
+    case 3: return "PCM sound";
+    case 1: return "Flash ADPCM sound";
     case 2:
-    case 14: return "MP3";
+    case 14: return "MP3 sound";
     case 4:
     case 5:
-    case 6: return "Nellymoser";
+    case 6: return "Nellymoser sound";
     case 7:
-    case 8: return "G.711";
-    case 10: return "AAC";
-    case 11: return "Speex";
-    default: return "sound format " + std::to_string(soundFormat);
+    case 8: return "G.711 sound";
+    case 10: return "AAC sound";
+    case 11: return "Speex sound";
+    default: return "sound of format " + std::to_string(soundFormat);
   }
 }
 
@@ -97,7 +97,7 @@ void CodecCheck::RequireDecoders(const std::string& command, const FlvComponent&
     LONG fourCC = 0;
     CheckComCall(video->get_FourCC(&fourCC), "IVideoFormat::get_FourCC");
     if (!Ask(codecs.get(), &IMediaCodecs::CanDecodeVideo, fourCC, "IMediaCodecs::CanDecodeVideo"))
-      Refuse(command, VideoCodecName(scan.videoCodecId.value_or(-1), fourCC) + " video", "decode");
+      Refuse(command, VideoName(scan.videoCodecId.value_or(-1), fourCC), "decode");
   }
   if (!sound) return;
   if (const ComPtr<IAudioFormat> audio = component.AudioTracks() > 0 ? component.AudioFormat() : nullptr) {
@@ -106,14 +106,14 @@ void CodecCheck::RequireDecoders(const std::string& command, const FlvComponent&
     if (SUCCEEDED(audio.QueryTo(tagged)) && tagged)
       CheckComCall(tagged->get_FormatTag(&tag), "IAudioFormatTag::get_FormatTag");
     if (!Ask(codecs.get(), &IMediaCodecs::CanDecodeAudio, tag, "IMediaCodecs::CanDecodeAudio"))
-      Refuse(command, SoundName(scan.soundFormat.value_or(-1)) + " sound", "decode");
+      Refuse(command, SoundName(scan.soundFormat.value_or(-1)), "decode");
   }
 }
 
 void CodecCheck::RequireEncoders(const std::string& command, const std::string& fourCC) {
   const ComPtr<IMediaCodecs> codecs = LibraryCodecs();
   if (!Ask(codecs.get(), &IMediaCodecs::CanEncodeVideo, FourCCOf(fourCC), "IMediaCodecs::CanEncodeVideo"))
-    Refuse(command, (fourCC == "H263" ? std::string("Sorenson H.263") : std::string("VP6")) + " video", "encode");
+    Refuse(command, fourCC == "H263" ? "Sorenson H.263 video" : "VP6 video", "encode");
   if (!Ask(codecs.get(), &IMediaCodecs::CanEncodeAudio, kMp3Tag, "IMediaCodecs::CanEncodeAudio"))
     Refuse(command, "MP3 sound", "encode");
 }
