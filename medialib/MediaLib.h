@@ -34,7 +34,12 @@
 // as FLV carries them.
 //
 // Failures of our own (TeloMediaError): MediaError_NotConfigured 0x80041001, a decoder that
-// needs a configuration (AVC1, HVC1, raw AAC) given data before any.
+// needs a configuration (AVC1, HVC1, raw AAC) given data before any; MediaError_NoCodec
+// 0x80041002, a coding the platform's own codecs do not serve (the Windows library's
+// answer for H.263, VP6, HEVC, Flash ADPCM and every encoder the system lacks): video
+// decoding starts and PushFrame refuses each coded frame with it, so that a file's streams
+// can still be opened and described; sound decoding refuses at the Convert that would make
+// the decoder, encoding at the start.
 //
 // VideoCodec: State (TeloVideoCodecState) VideoCodecState_Idle 0, VideoCodecState_Encoding 1,
 // VideoCodecState_Decoding 2; hosts' own libraries answer the same numbers, which the FLV
@@ -125,11 +130,20 @@
 // thread's error object as it was.
 //
 // MediaLibrary (IMediaLibrary, our own addition): HasCodecs is VARIANT_TRUE when the codec
-// objects really decode and encode (the FFmpeg backend: medialib.so), VARIANT_FALSE when
-// they only carry bytes through as the reference backend does (medialib_reference.so and
-// the Windows medialib.dll): its pictures have no pixel layout, its sound is made from the
-// compressed bytes and its "encoded" video is the raw pictures, so a host should neither
-// show nor write what comes out of them.
+// objects really decode and encode (the FFmpeg backend: medialib.so; the Windows backend:
+// medialib.dll), VARIANT_FALSE when they only carry bytes through as the reference backend
+// does (medialib_reference.so, medialib_reference.dll): its pictures have no pixel layout,
+// its sound is made from the compressed bytes and its "encoded" video is the raw pictures,
+// so a host should neither show nor write what comes out of them.
+//   IMediaCodecs (our own, on the same object): CanDecodeVideo / CanEncodeVideo by FourCC,
+//   CanDecodeAudio / CanEncodeAudio by wave format tag, each VARIANT_TRUE when the codec
+//   objects would make that decoder or encoder (E_POINTER for a null answer). The reference
+//   library answers VARIANT_FALSE to all. FFmpeg's: decoding every FourCC of the list
+//   above and tags 1, 2, 85 and 255; encoding the H.263 and VP6 FourCCs and tag 85. The
+//   Windows library asks the system: H.264 through Media Foundation's decoder, tag 1 by
+//   itself, 85 through an ACM MP3 driver, 255 through Media Foundation's AAC decoder, each
+//   where the system has it; no encoder; everything else VARIANT_FALSE, and
+//   MediaError_NoCodec when it is tried.
 #pragma once
 
 #include "TeloMedia.h"

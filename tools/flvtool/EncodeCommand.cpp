@@ -91,6 +91,7 @@ int EncodeCommand::Run(const std::vector<std::string>& args) {
   const std::string output = a.Required("output");
   const EncodeSettings settings = ParseSettings(a);
   CodecCheck::Require("encode");
+  CodecCheck::RequireEncoders("encode", settings.fourCC);
   return Encode(a, output, settings);
 }
 

@@ -1,16 +1,24 @@
-#include "DeliveredPicture.h"
+#include "support/DeliveredPictures.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "MediaLibModule.h"
 #include "TeloMedia.h"
 #include "platform/Resources.h"
+#include "support/TempFile.h"
 
 namespace telo::test {
 
-namespace {
-constexpr LONG kI420 = 1;
-}  // namespace
+std::vector<double> FirstColumn(const std::string& path) {
+  std::vector<double> values;
+  std::istringstream lines(ReadTextFile(path));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) values.push_back(std::stod(line));
+  }
+  return values;
+}
 
 std::vector<uint8_t> PictureBytes(IUnknown* delivered) {
   const medialib::ObjectState state = StateOf(delivered);
@@ -19,7 +27,7 @@ std::vector<uint8_t> PictureBytes(IUnknown* delivered) {
     return {};
   }
   const medialib::UncompressedFrameFields& fields = *state.uncompressed;
-  EXPECT_EQ(fields.colorSpace, kI420);
+  EXPECT_EQ(fields.colorSpace, ColorSpace_I420);
   ComPtr<IMediaData> media;
   EXPECT_EQ(delivered->QueryInterface(IID_IMediaData, media.put_void()), S_OK);
   BYTE* buffer = nullptr;
