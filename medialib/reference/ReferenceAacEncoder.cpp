@@ -27,7 +27,8 @@ HRESULT ReferenceAacEncoder::Encode(const uint8_t* pcm, size_t size, LONG sample
   }
   if (sampleRate != m_rate || frameBytes != m_frameBytes) return E_INVALIDARG;
   if (size > 0) m_pending.insert(m_pending.end(), pcm, pcm + size);
-  while (m_pending.size() >= kFrameSamples * m_frameBytes) TELO_RETURN_IF_FAILED(EmitFrame(kFrameSamples * m_frameBytes, out));
+  while (m_pending.size() >= kFrameSamples * m_frameBytes)
+    TELO_RETURN_IF_FAILED(EmitFrame(kFrameSamples * m_frameBytes, out));
   return S_OK;
 }
 

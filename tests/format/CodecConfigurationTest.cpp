@@ -186,7 +186,8 @@ TEST(CodecConfiguration, AacLcConfigurationsOfEachRateAndChannelCount) {
     ASSERT_GE(config.size(), 2u);
     AacConfiguration aac;
     ASSERT_TRUE(ParseAacConfiguration(config.data(), config.size(), aac));
-    EXPECT_EQ(MakeAacLcConfiguration(aac.sampleRate, aac.channels), std::vector<uint8_t>(config.begin(), config.begin() + 2));
+    EXPECT_EQ(MakeAacLcConfiguration(aac.sampleRate, aac.channels),
+              std::vector<uint8_t>(config.begin(), config.begin() + 2));
   }
   for (const auto& [rate, channels] : {std::pair{44000, 2}, std::pair{44100, 0}, std::pair{44100, 7}, std::pair{0, 1}})
     EXPECT_TRUE(MakeAacLcConfiguration(rate, channels).empty()) << rate << " Hz, " << channels;

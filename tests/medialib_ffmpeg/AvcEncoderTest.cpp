@@ -49,7 +49,8 @@ std::vector<EncodedFrame> EncodeAll(VideoEncoder& encoder, int count, const std:
 bool LengthPrefixedUnits(const std::vector<uint8_t>& bytes) {
   size_t at = 0;
   while (bytes.size() - at >= 4) {
-    const size_t length = static_cast<size_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    const size_t length =
+        static_cast<size_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
     if (length == 0 || length > bytes.size() - at - 4) return false;
     at += 4 + length;
   }
@@ -108,7 +109,8 @@ TEST(AvcEncoding, HoldsALowBitRate) {
       Picture picture = test::MovingPattern(t, kWidth, kHeight);
       for (size_t i = 0; i < static_cast<size_t>(kWidth * kHeight); ++i) {
         noise = noise * 1664525u + 1013904223u;
-        picture.bytes[i] = static_cast<uint8_t>(std::clamp(picture.bytes[i] + static_cast<int>(noise >> 28) - 8, 0, 255));
+        picture.bytes[i] =
+            static_cast<uint8_t>(std::clamp(picture.bytes[i] + static_cast<int>(noise >> 28) - 8, 0, 255));
       }
       ASSERT_EQ(encoder->EncodeFrames(test::View(picture), false, t, &frames), S_OK);
     }
