@@ -11,14 +11,14 @@
 
 namespace telo::test {
 
+// The offered audio formats' places: MP3, then AAC (tag 255).
+constexpr LONG kOfferedMp3 = 2;
+constexpr LONG kOfferedAac = 3;
+
 class WritingFixture : public ComponentHost {
  protected:
   static constexpr LONG kWidth = 64;
   static constexpr LONG kHeight = 48;
-
-  // The offered audio formats' places: MP3, then AAC (tag 255).
-  static constexpr LONG kOfferedMp3 = 2;
-  static constexpr LONG kOfferedAac = 3;
 
   // Offered format `index`, given a size, rate and bit rate, handed to videoFormat; one
   // video track.
