@@ -13,7 +13,6 @@ inline constexpr uint16_t kWaveFormatPcm = 1;
 inline constexpr uint16_t kWaveFormatAdpcm = 2;
 inline constexpr uint16_t kWaveFormatMp3 = 85;
 inline constexpr uint16_t kWaveFormatRawAac = 0xFF;  // the AudioSpecificConfig as cbSize bytes
-inline constexpr uint16_t kWaveFormatHeAac = 0x1610;  // WAVE_FORMAT_MPEG_HEAAC
 inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 inline constexpr size_t kWaveFormatSize = 18;
 
@@ -43,6 +42,8 @@ struct Mp3WaveExtension {
   static constexpr uint16_t kSize = 12;
   void AppendTo(std::vector<uint8_t>* out) const;
 };
+
+inline constexpr uint16_t kWaveFormatHeAac = 0x1610;  // WAVE_FORMAT_MPEG_HEAAC: AAC from encoders
 
 // The twelve bytes after an AAC WAVEFORMATEX (HEAACWAVEINFO), before the
 // AudioSpecificConfig: cbSize is 12 + the configuration's length.

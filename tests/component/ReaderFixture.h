@@ -55,9 +55,6 @@ class ReaderFixture : public ComponentHost {
 
 Frame FrameOf(IUnknown* delivered);
 Sound SoundOf(IUnknown* delivered);
-// A picture the FFmpeg library decoded (an I420 frame), its planes packed tightly as
-// ffmpeg's rawvideo output lays them out.
-std::vector<uint8_t> I420Bytes(IUnknown* delivered);
 
 // Audio tag headers of the test files: 16-bit stereo PCM at 44.1 kHz unless told.
 AudioHeader PcmAudio(uint8_t rate = 3, bool stereo = true, bool sixteenBits = true);

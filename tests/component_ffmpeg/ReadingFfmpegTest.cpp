@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DeliveredPicture.h"
 #include "MediaLibModule.h"
 #include "ReaderFixture.h"
 
@@ -80,7 +81,7 @@ TEST_P(FfmpegVideoTest, FramesPicturesAndTimesAreFfmpegs) {
     double time = -1;
     media->get_TimeStamp(&time);
     EXPECT_DOUBLE_EQ(time, times[i]) << "frame " << i;
-    ASSERT_EQ(I420Bytes(delivered.get()), Picture(i)) << "frame " << i;
+    ASSERT_EQ(PictureBytes(delivered.get()), Picture(i)) << "frame " << i;
   }
   ComPtr<IUnknown> after;
   EXPECT_EQ(file->ReadVideo(after.put()), S_OK);
@@ -99,7 +100,7 @@ TEST_P(FfmpegVideoTest, SeekDeliversThePictureHoldingTheTime) {
     ComPtr<IUnknown> delivered;
     ASSERT_EQ(file->ReadVideo(delivered.put()), S_OK);
     ASSERT_TRUE(delivered);
-    EXPECT_EQ(I420Bytes(delivered.get()), Picture(holding)) << "frame " << holding;
+    EXPECT_EQ(PictureBytes(delivered.get()), Picture(holding)) << "frame " << holding;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MediaObjects.h"
+#include "DeliveredPicture.h"
 #include "ReaderFixture.h"
 #include "WritingFixture.h"
 #include "component/FourCC.h"
@@ -268,7 +269,7 @@ TEST_P(EveryCombination, TheComponentReadsItBackAsFfmpegDoes) {
       if (!picture) break;
       ASSERT_LT(pictures, kFrames);
       const auto start = expected.begin() + static_cast<long>(pictures * kPictureBytes);
-      ASSERT_EQ(I420Bytes(picture.get()), std::vector<uint8_t>(start, start + static_cast<long>(kPictureBytes)))
+      ASSERT_EQ(PictureBytes(picture.get()), std::vector<uint8_t>(start, start + static_cast<long>(kPictureBytes)))
           << "picture " << pictures;
     }
     EXPECT_EQ(pictures, kFrames);
