@@ -83,7 +83,11 @@ TEST(AvcEncoding, DecodesBackAbove35DbAtOneMegabit) {
   test::PictureCollector out;
   size_t bytes = 0;
   for (const EncodedFrame& frame : frames) {
-    ASSERT_EQ(decoder->Decode({frame.bytes.data(), frame.bytes.size(), frame.token, 0.0}, out), S_OK);
+    CodedFrame coded;
+    coded.data = frame.bytes.data();
+    coded.size = frame.bytes.size();
+    coded.token = frame.token;
+    ASSERT_EQ(decoder->Decode(coded, out), S_OK);
     bytes += frame.bytes.size();
   }
   ASSERT_EQ(decoder->Drain(out), S_OK);
