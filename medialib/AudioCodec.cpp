@@ -107,11 +107,10 @@ std::vector<uint8_t> AacHeader(const AudioEncoderSettings& target, const std::ve
   return bytes;
 }
 
-// The tag a target format carries: this library's formats keep it, others may answer
-// IAudioFormatTag; without either it is MP3.
-LONG FormatTagOf(IAudioFormat* format) {
-  ObjectState state;
-  if (SUCCEEDED(GetObjectState(format, &state)) && state.audio) return state.audio->formatTag;
+// The tag a target format carries: this library's formats keep it (`state`), others may
+// answer IAudioFormatTag; without either it is MP3.
+LONG FormatTagOf(IAudioFormat* format, const ObjectState& state) {
+  if (state.audio) return state.audio->formatTag;
   ComPtr<IAudioFormatTag> tagged;
   LONG tag = kWaveFormatMp3;
   if (SUCCEEDED(format->QueryInterface(IID_IAudioFormatTag, tagged.put_void())) && tagged &&
@@ -205,9 +204,10 @@ class AudioCodec : public server::ObjectRoot,
     TELO_RETURN_IF_FAILED(format->get_Channels(&target.channels));
     TELO_RETURN_IF_FAILED(format->get_BitRate(&target.bitRate));
     if (target.sampleRate < 1 || target.channels < 1 || target.channels > 2 || target.bitRate < 1) return E_INVALIDARG;
-    target.formatTag = FormatTagOf(format) == kWaveFormatRawAac ? kWaveFormatRawAac : kWaveFormatMp3;
     ObjectState state;
-    if (SUCCEEDED(GetObjectState(format, &state)) && state.mp3) {
+    GetObjectState(format, &state);  // a format from elsewhere leaves every part null
+    target.formatTag = FormatTagOf(format, state) == kWaveFormatRawAac ? kWaveFormatRawAac : kWaveFormatMp3;
+    if (state.mp3) {
       for (size_t i = 0; i < target.mp3Flags.size(); ++i) target.mp3Flags[i] = state.mp3->flags[i] != VARIANT_FALSE;
     }
     m_target = target;

@@ -14,7 +14,7 @@ namespace {
 
 enum Flag { kConstantRate, kCopyright, kJointStereo, kOriginal, kPrivate, kReservoir };
 
-constexpr LONG kRawAac = 255;
+constexpr LONG kRawAac = 0xFF;  // the wave format tag of raw AAC
 
 AVSampleFormat EncoderFormat(const AVCodec& codec) {
   if (!codec.sample_fmts) ThrowHResult(E_FAIL);
