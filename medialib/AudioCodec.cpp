@@ -1,5 +1,5 @@
-// The sound codec object: decodes FLV sound tags to PCM and encodes PCM to MP3 through the
-// backend, each buffer led by its wave format header.
+// The sound codec object: decodes FLV sound tags to PCM and encodes PCM to MP3 or AAC
+// through the backend, each buffer led by its wave format header.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -80,6 +80,43 @@ std::vector<uint8_t> Mp3Header(const AudioEncoderSettings& target) {
   header.AppendTo(&bytes);
   extension.AppendTo(&bytes);
   return bytes;
+}
+
+// AAC Profile levels 1 (mono up to 24 kHz), 2 (stereo up to 48 kHz) and 5 (up to 96 kHz).
+uint16_t AacProfileLevel(LONG rate, LONG channels) {
+  if (rate <= 24000 && channels == 1) return 0x28;
+  return rate <= 48000 ? 0x29 : 0x2B;
+}
+
+// HEAACWAVEINFO for ADTS frames, with the encoder's AudioSpecificConfig.
+std::vector<uint8_t> AacHeader(const AudioEncoderSettings& target, const std::vector<uint8_t>& configuration) {
+  WaveFormat header;
+  header.formatTag = kWaveFormatHeAac;
+  header.channels = static_cast<uint16_t>(target.channels);
+  header.samplesPerSec = static_cast<uint32_t>(target.sampleRate);
+  header.avgBytesPerSec = static_cast<uint32_t>(target.bitRate / 8);
+  header.blockAlign = 1;
+  header.bitsPerSample = 16;
+  header.extraSize = static_cast<uint16_t>(HeAacWaveExtension::kSize + configuration.size());
+  HeAacWaveExtension extension;
+  extension.profileLevel = AacProfileLevel(target.sampleRate, target.channels);
+  std::vector<uint8_t> bytes;
+  header.AppendTo(&bytes);
+  extension.AppendTo(&bytes);
+  bytes.insert(bytes.end(), configuration.begin(), configuration.end());
+  return bytes;
+}
+
+// The tag a target format carries: this library's formats keep it (`state`), others may
+// answer IAudioFormatTag; without either it is MP3.
+LONG FormatTagOf(IAudioFormat* format, const ObjectState& state) {
+  if (state.audio) return state.audio->formatTag;
+  ComPtr<IAudioFormatTag> tagged;
+  LONG tag = kWaveFormatMp3;
+  if (SUCCEEDED(format->QueryInterface(IID_IAudioFormatTag, tagged.put_void())) && tagged &&
+      SUCCEEDED(tagged->get_FormatTag(&tag)))
+    return tag;
+  return kWaveFormatMp3;
 }
 
 bool KnownDecoderTag(uint16_t tag) {
@@ -178,7 +215,9 @@ class AudioCodec : public server::ObjectRoot,
     TELO_RETURN_IF_FAILED(format->get_BitRate(&target.bitRate));
     if (target.sampleRate < 1 || target.channels < 1 || target.channels > 2 || target.bitRate < 1) return E_INVALIDARG;
     ObjectState state;
-    if (SUCCEEDED(GetObjectState(format, &state)) && state.mp3) {
+    GetObjectState(format, &state);  // a format from elsewhere leaves every part null
+    target.formatTag = FormatTagOf(format, state) == kWaveFormatRawAac ? kWaveFormatRawAac : kWaveFormatMp3;
+    if (state.mp3) {
       for (size_t i = 0; i < target.mp3Flags.size(); ++i) target.mp3Flags[i] = state.mp3->flags[i] != VARIANT_FALSE;
     }
     m_target = target;
@@ -273,7 +312,8 @@ class AudioCodec : public server::ObjectRoot,
       encoded.bytes.insert(encoded.bytes.end(), tail.bytes.begin(), tail.bytes.end());
       encoded.durationMs += tail.durationMs;
     }
-    std::vector<uint8_t> contents = Mp3Header(m_target);
+    std::vector<uint8_t> contents =
+        m_target.formatTag == kWaveFormatRawAac ? AacHeader(m_target, m_encoder->Configuration()) : Mp3Header(m_target);
     contents.insert(contents.end(), encoded.bytes.begin(), encoded.bytes.end());
     return NewSoundBuffer(contents, input.buffer.data.get(), encoded.durationMs, output);
   }
