@@ -10,7 +10,7 @@ namespace telo::medialib {
 bool BackendHasCodecs() noexcept;
 
 // Video codecs by FourCC (the codings of medialib/backend/FourCC.h), sound by wave format
-// tag (1 PCM, 2 Flash ADPCM, 85 MP3, 255 raw AAC). False for a backend without codecs.
+// tag (media/WaveFormatTag.h). False for a backend without codecs.
 bool BackendDecodesVideo(LONG fourCC) noexcept;
 bool BackendEncodesVideo(LONG fourCC) noexcept;
 bool BackendDecodesAudio(LONG formatTag) noexcept;

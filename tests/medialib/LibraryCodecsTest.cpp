@@ -71,10 +71,18 @@ TEST_F(FfmpegLibraryTest, TheFfmpegLibrarySaysItHasCodecsForFlvsCodings) {
   ExpectAnswers({{{kS263, {true, true}},
                   {kFlv1, {true, true}},
                   {kVp6f, {true, true}},
-                  {kAvc1, {true, false}},
+                  {kAvc1, {true, true}},
                   {kHvc1, {true, false}},
                   {kXvid, {false, false}}},
-                 {{1, {true, false}}, {2, {true, false}}, {85, {true, true}}, {255, {true, false}}, {6, {false, false}}}});
+                 {{1, {true, false}},
+                  {2, {true, false}},
+                  {6, {true, false}},
+                  {7, {true, false}},
+                  {85, {true, true}},
+                  {255, {true, true}},
+                  {0x4E4C, {true, false}},
+                  {0xA109, {true, false}},
+                  {11, {false, false}}}});
 }
 #endif
 

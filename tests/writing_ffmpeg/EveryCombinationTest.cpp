@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "MediaObjects.h"
-#include "DeliveredPicture.h"
 #include "ReaderFixture.h"
 #include "WritingFixture.h"
 #include "component/FourCC.h"
 #include "medialib_ffmpeg/ToolRun.h"
+#include "support/DeliveredPictures.h"
 
 namespace telo::test {
 namespace {

@@ -9,6 +9,7 @@ namespace telo::flvtool {
 namespace {
 
 constexpr LONG kMp3Tag = 85;
+constexpr LONG kRawAacTag = 255;
 
 const std::string kLibrary = std::string("medialib") + FLVTOOL_MODULE_SUFFIX + " beside flvtool";
 
@@ -110,12 +111,17 @@ void CodecCheck::RequireDecoders(const std::string& command, const FlvComponent&
   }
 }
 
-void CodecCheck::RequireEncoders(const std::string& command, const std::string& fourCC) {
+void CodecCheck::RequireEncoders(const std::string& command, const EncodeSettings& settings) {
   const ComPtr<IMediaCodecs> codecs = LibraryCodecs();
-  if (!Ask(codecs.get(), &IMediaCodecs::CanEncodeVideo, FourCCOf(fourCC), "IMediaCodecs::CanEncodeVideo"))
-    Refuse(command, fourCC == "H263" ? "Sorenson H.263 video" : "VP6 video", "encode");
-  if (!Ask(codecs.get(), &IMediaCodecs::CanEncodeAudio, kMp3Tag, "IMediaCodecs::CanEncodeAudio"))
-    Refuse(command, "MP3 sound", "encode");
+  if (!Ask(codecs.get(), &IMediaCodecs::CanEncodeVideo, FourCCOf(settings.fourCC), "IMediaCodecs::CanEncodeVideo")) {
+    const char* name = settings.fourCC == "H263" ? "Sorenson H.263 video"
+                       : settings.fourCC == "AVC1" ? "H.264 video"
+                                                   : "VP6 video";
+    Refuse(command, name, "encode");
+  }
+  const bool aac = settings.sound == SoundCoding::Aac;
+  if (!Ask(codecs.get(), &IMediaCodecs::CanEncodeAudio, aac ? kRawAacTag : kMp3Tag, "IMediaCodecs::CanEncodeAudio"))
+    Refuse(command, aac ? "AAC sound" : "MP3 sound", "encode");
 }
 
 }  // namespace telo::flvtool

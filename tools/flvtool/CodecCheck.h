@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tools/flvtool/EncodeSettings.h"
 #include "tools/flvtool/FlvComponent.h"
 
 namespace telo::flvtool {
@@ -19,8 +20,8 @@ class CodecCheck {
   // library cannot decode throws ToolError (component error) naming the codec.
   static void RequireDecoders(const std::string& command, const FlvComponent& component, const std::string& path,
                               bool sound);
-  // Encoding to the video FourCC ("H263", "VP6x") and MP3 sound.
-  static void RequireEncoders(const std::string& command, const std::string& fourCC);
+  // Encoding to the settings' video FourCC and sound.
+  static void RequireEncoders(const std::string& command, const EncodeSettings& settings);
 };
 
 }  // namespace telo::flvtool

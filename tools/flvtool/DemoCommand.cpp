@@ -85,7 +85,7 @@ int DemoCommand::Run(const std::vector<std::string>& args) {
   const Arguments a = Arguments::Parse(args, {});
   a.ExpectPositionals(0, 1, "at most one folder: flvtool demo [DIR]");
   CodecCheck::Require("demo");
-  CodecCheck::RequireEncoders("demo", EncodeSettings{}.fourCC);
+  CodecCheck::RequireEncoders("demo", EncodeSettings{});
   const DemoPaths paths = MakePaths(a.Positionals().empty() ? "flvtool-demo" : a.Positionals()[0]);
   AboutFile(paths.flv, [&] { Write(paths.flv); });
 

@@ -96,7 +96,7 @@ int EncodeCommand::Run(const std::vector<std::string>& args) {
   const std::string output = a.Required("output");
   const EncodeSettings settings = ParseSettings(a);
   CodecCheck::Require("encode");
-  CodecCheck::RequireEncoders("encode", settings.fourCC);
+  CodecCheck::RequireEncoders("encode", settings);
   return Encode(a, output, settings);
 }
 
