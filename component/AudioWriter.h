@@ -7,6 +7,7 @@
 
 #include "TeloMedia.h"
 #include "component/EncodedAudioPayload.h"
+#include "component/HeldAudioTags.h"
 #include "component/MediaSet.h"
 #include "component/StreamSetup.h"
 #include "format/CFlashOutputStream.h"
@@ -30,13 +31,15 @@ class AudioWriter {
   double Duration() const noexcept { return m_duration; }
   // Every tag moves on by `ms`, as the video's do (the H.264 encoder's decode delay).
   void ShiftTags(double ms) noexcept { m_shift = ms; }
+  // Where the tags go: to the file, or kept back for the video (HeldAudioTags).
+  HeldAudioTags& Tags() noexcept { return m_tags; }
 
  private:
   bool WriteTag(const BYTE* payload, int32_t length, double time);
   bool WriteAacFrames(const EncodedAudioPayload& payload, double duration);
   bool WriteAacPacket(flv::AacPacketType type, const uint8_t* data, size_t size, double time);
 
-  CFlashOutputStream& m_stream;
+  HeldAudioTags m_tags;
   const MediaSet& m_media;
   const StreamSetup& m_streams;
   double m_currentTime = 0.0;  // ms: the time of the next tag

@@ -1,5 +1,6 @@
 #include "component/FileWriter.h"
 
+#include <cmath>
 #include <utility>
 
 #include "component/FlvTagWriter.h"
@@ -26,8 +27,12 @@ std::unique_ptr<FileWriter> FileWriter::Create(const OLECHAR* path, const Stream
   if (!stream->IsOpen()) ThrowError(ComponentError::FileAccess);
   auto writer = std::make_unique<FileWriter>(std::move(stream), media, streams);
   if (!writer->WriteBeginning()) ThrowError(ComponentError::FileAccess);
-  if (streams.VideoEnabled()) writer->m_video.Start();
+  if (streams.VideoEnabled()) {
+    HeldAudioTags& sound = writer->m_audio.Tags();
+    writer->m_video.Start([&sound](double ms) { return sound.VideoReaches(ms); });
+  }
   writer->m_audio.ShiftTags(writer->m_video.TimeShift());
+  if (writer->m_video.WritesAvc() && streams.AudioEnabled()) writer->m_audio.Tags().FollowVideo();
   if (streams.AudioEnabled()) writer->m_audio.Start();
   writer->m_started = true;
   return writer;
@@ -65,13 +70,19 @@ ComponentError FileWriter::Close() noexcept {
   if (m_closed) return ComponentError::None;
   m_closed = true;
   ComponentError failure = ComponentError::None;
+  // The sound's tail first: kept back, it goes out as the video's last frames reach it.
   try {
-    if (m_started) m_video.Finish();
+    if (m_started) m_audio.Finish();
   } catch (...) {
     failure = CurrentFailureRow(kFinishingFailures);
   }
   try {
-    if (m_started) m_audio.Finish();
+    if (m_started) m_video.Finish();
+  } catch (...) {
+    if (failure == ComponentError::None) failure = CurrentFailureRow(kFinishingFailures);
+  }
+  try {
+    if (!m_audio.Tags().VideoReaches(HUGE_VAL) && failure == ComponentError::None) failure = ComponentError::FileAccess;
   } catch (...) {
     if (failure == ComponentError::None) failure = CurrentFailureRow(kFinishingFailures);
   }

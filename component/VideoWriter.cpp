@@ -60,7 +60,7 @@ VideoWriter::VideoWriter(CFlashOutputStream& stream, const MediaSet& media, cons
 bool VideoWriter::WritesVp6() const noexcept { return IsVp6(m_streams.video.fourCC); }
 bool VideoWriter::WritesAvc() const noexcept { return m_streams.video.fourCC == kFourCCAVC1; }
 
-void VideoWriter::Start() {
+void VideoWriter::Start(std::function<bool(double)> beforeTag) {
   if (WritesVp6()) {
     ITeloExternalCodec* codec = m_media.externalCodec.get();
     if (!codec) ThrowError(ComponentError::VideoFormatUnsupported);
@@ -84,6 +84,7 @@ void VideoWriter::Start() {
   if (!(delay >= 0.0) || !std::isfinite(delay)) ThrowError(ComponentError::VideoFormatUnsupported);
   m_shift = delay;
   m_avc = std::make_unique<AvcTagWriter>(m_stream, delay);
+  m_avc->BeforeEachTag(std::move(beforeTag));
   m_avc->TakeConfiguration(*encoder.get());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "TeloMedia.h"
@@ -20,7 +21,8 @@ class VideoWriter {
   VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept;
 
   // Raises VideoFormatUnsupported when no encoder can start, and the encoder's failure.
-  void Start();
+  // For H.264, `beforeTag` is called before each of its tags (AvcTagWriter::BeforeEachTag).
+  void Start(std::function<bool(double)> beforeTag = {});
   // One frame from the host. Raises a row of the error table, or the media library's
   // failure; a tag that cannot be written is FileAccess.
   void Write(IMediaData& frame);

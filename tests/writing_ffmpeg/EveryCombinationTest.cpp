@@ -170,11 +170,14 @@ class EveryCombination : public WritingFixture, public ::testing::WithParamInter
   }
 };
 
-// No error by flvmeta's check, not a word from ffmpeg decoding it all.
+// No error by flvmeta's check and the streams in step, not a word from ffmpeg decoding it
+// it all.
 TEST_P(EveryCombination, PeersFindNothingWrong) {
   const ToolResult check = RunTool("flvmeta --check " + Quoted(output.Path()) + " 2>&1");
   EXPECT_EQ(check.exitCode, 0) << check.Text();
   EXPECT_NE(("\n" + check.Text()).find("\n0 error(s)"), std::string::npos) << check.Text();
+  // W40024: the tags of the two streams are out of time order (x264 looks 1.7 s ahead).
+  EXPECT_EQ(check.Text().find("desynchronized"), std::string::npos) << check.Text();
   const ToolResult decoding = RunTool("ffmpeg -nostdin -v warning -i " + Quoted(output.Path()) + " -f null - 2>&1");
   EXPECT_EQ(decoding.exitCode, 0);
   EXPECT_EQ(decoding.Text(), "");
