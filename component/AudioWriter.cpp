@@ -39,6 +39,16 @@ void AudioWriter::Start() {
   ThrowIfFailed(m_media.audioCodec->put_Mode(AudioMode_Encoding));
 }
 
+double AudioWriter::Priming() const {
+  if (m_streams.audio.formatTag != Code(WaveFormatTag::RawAac) || !m_media.audioCodec) return 0.0;
+  ComPtr<IEncoderInfo> encoder;
+  if (FAILED(m_media.audioCodec.QueryTo(encoder)) || !encoder) return 0.0;
+  double priming = 0.0;
+  ThrowIfFailed(encoder->get_Priming(&priming));
+  if (!(priming >= 0.0) || !std::isfinite(priming)) ThrowError(ComponentError::AudioFormatUnsupported);
+  return priming;
+}
+
 void AudioWriter::Write(IAudioData& sound) {
   if (!m_media.audioCodec) ThrowError(ComponentError::FileAccess);
   ComPtr<IUnknown> output;

@@ -29,8 +29,12 @@ class AudioWriter {
 
   double CurrentTime() const noexcept { return m_currentTime; }
   double Duration() const noexcept { return m_duration; }
-  // Every tag moves on by `ms`, as the video's do (the H.264 encoder's decode delay).
+  // Every tag moves on by `ms`: with the video's (the H.264 encoder's decode delay), less
+  // the encoder's priming.
   void ShiftTags(double ms) noexcept { m_shift = ms; }
+  // ms of priming the AAC encoder puts before the host's sound, after Start; 0 for the
+  // other codings, whose files stay as they always were.
+  double Priming() const;
   // Where the tags go: to the file, or kept back for the video (HeldAudioTags).
   HeldAudioTags& Tags() noexcept { return m_tags; }
 

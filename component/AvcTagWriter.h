@@ -22,6 +22,9 @@ class AvcTagWriter {
   // Called before each tag with its time (infinity before the last); false stops the write.
   void BeforeEachTag(std::function<bool(double)> call) { m_beforeTag = std::move(call); }
 
+  // Every tag moves on by `ms` more, before the first is written.
+  void MoveOn(double ms) noexcept { m_delay += ms; }
+
   // Raises VideoFormatUnsupported when the encoder gives no configuration.
   void TakeConfiguration(IEncoderInfo& encoder);
   // One coded frame (length-prefixed NAL units) as the encoder gave it; false when a tag

@@ -1,5 +1,6 @@
 #include "component/FileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -31,11 +32,23 @@ std::unique_ptr<FileWriter> FileWriter::Create(const OLECHAR* path, const Stream
     HeldAudioTags& sound = writer->m_audio.Tags();
     writer->m_video.Start([&sound](double ms) { return sound.VideoReaches(ms); });
   }
-  writer->m_audio.ShiftTags(writer->m_video.TimeShift());
-  if (writer->m_video.WritesAvc() && streams.AudioEnabled()) writer->m_audio.Tags().FollowVideo();
   if (streams.AudioEnabled()) writer->m_audio.Start();
+  writer->LineUp();
+  if (writer->m_video.WritesAvc() && streams.AudioEnabled()) writer->m_audio.Tags().FollowVideo();
   writer->m_started = true;
   return writer;
+}
+
+// No tag time may be negative: H.264's decode times run ahead of its presentation by the
+// decode delay, and AAC's sound starts with the priming it adds. Both streams move on by the
+// larger of the two, the sound back by its priming, so that they stay in step as ffmpeg's
+// files do.
+void FileWriter::LineUp() {
+  const double video = m_video.TimeShift();
+  const double priming = m_streams.AudioEnabled() ? m_audio.Priming() : 0.0;
+  const double shift = std::max(video, priming);
+  m_video.MoveOn(shift - video);
+  m_audio.ShiftTags(shift - priming);
 }
 
 // The header, the first previous-tag size and the provisional record (duration 0).

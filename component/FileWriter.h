@@ -36,6 +36,7 @@ class FileWriter {
   ComponentError Close() noexcept;
 
  private:
+  void LineUp();
   bool WriteBeginning();
   bool WriteRecord();
 
