@@ -234,7 +234,7 @@ TEST_F(TypeLibraryTest, FileInterfaceMatchesItsTable) {
 }
 
 // The component's own interface: a dual interface of its own, answered by QueryInterface,
-// with its own type information behind its IDispatch.
+// with its own type information behind its IDispatch, which late-bound callers call.
 TEST_F(TypeLibraryTest, FileExtensionInterfaceMatchesItsTable) {
   ExpectMembers(IID_ITeloFLVFileEx, kFileExMembers, false);
   ComPtr<ITeloFLVFileEx> extension;
@@ -249,6 +249,28 @@ TEST_F(TypeLibraryTest, FileExtensionInterfaceMatchesItsTable) {
   ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
   EXPECT_EQ(attributes->guid, IID_ITeloFLVFileEx);
   info->ReleaseTypeAttr(attributes);
+  // Late bound by DISPID: no file is open, so no damage; no stretch 0.
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  UniqueVariant result;
+  ASSERT_EQ(extension->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.type(), VT_I4);
+  EXPECT_EQ(result.get().lVal, 0);
+  VARIANT arguments[3];
+  double offset = -1, bytes = -1;
+  arguments[0].vt = VT_BYREF | VT_R8;  // in reverse order: Bytes, Offset, Index
+  arguments[0].pdblVal = &bytes;
+  arguments[1].vt = VT_BYREF | VT_R8;
+  arguments[1].pdblVal = &offset;
+  arguments[2].vt = VT_I4;
+  arguments[2].lVal = 0;
+  DISPPARAMS call = {arguments, nullptr, 3, 0};
+  EXCEPINFO exception = {};
+  EXPECT_EQ(extension->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &call, result.put(), &exception, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.scode, static_cast<HRESULT>(0x8004030A));
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
 }
 
 // The writing options: a dual interface of their own, answered by QueryInterface, that
