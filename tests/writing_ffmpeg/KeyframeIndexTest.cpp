@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -54,18 +53,6 @@ std::pair<std::vector<double>, std::vector<double>> Layout(const nlohmann::json&
 }
 
 void PrintTo(const Coding& c, std::ostream* out) { *out << c.name; }
-
-std::vector<uint8_t> Tone(int first, int count) {
-  std::vector<uint8_t> bytes;
-  for (int i = first; i < first + count; ++i) {
-    const auto value = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / kSampleRate));
-    for (int channel = 0; channel < 2; ++channel) {
-      bytes.push_back(static_cast<uint8_t>(value));
-      bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
-    }
-  }
-  return bytes;
-}
 
 bool IsKeyFrameTag(const FlvTagView& tag) { return tag.type == kVideoTag && !tag.data.empty() && tag.data[0] >> 4 == 1; }
 bool IsAvcPacket(const FlvTagView& tag, uint8_t packetType) {
@@ -128,8 +115,10 @@ class KeyframeIndex : public WritingFixture, public ::testing::WithParamInterfac
       const ComPtr<IUnknown> picture =
           MediaObjects::Picture(kWidth, kHeight, k * kFrameMs, kFrameMs, false, static_cast<uint8_t>(5 * k));
       ASSERT_EQ(file->WriteVideo(picture.get()), S_OK);
-      for (; samples * 1000.0 / kSampleRate < (k + 1) * kFrameMs; samples += kChunkSamples)
-        ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(kSampleRate, 2, 16, Tone(samples, kChunkSamples)).get()), S_OK);
+      for (; samples * 1000.0 / kSampleRate < (k + 1) * kFrameMs; samples += kChunkSamples) {
+        const std::vector<uint8_t> tone = MediaObjects::Tone(kSampleRate, samples, kChunkSamples);
+        ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(kSampleRate, 2, 16, tone).get()), S_OK);
+      }
     }
     closed = file->CloseFile();
   }
