@@ -84,7 +84,16 @@ bool AvcTagWriter::WriteTag(uint8_t frameType, uint8_t packetType, int32_t compo
   body->FrameType = frameType;
   body->CodecId = Code(flv::VideoCodecId::Avc);
   m_lastTime = time;
-  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Video, time);
+  const int64_t offset = m_stream.Position;
+  if (!FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Video, time)) return false;
+  if (m_keyframes) {
+    const TagPlace place{offset, FlvTagWriter::Timestamp(time)};
+    if (packetType == Code(flv::AvcPacketType::SequenceHeader)) m_keyframes->sequenceHeader = place;
+    // The end of the sequence carries the key flag too, but no picture to start from.
+    if (packetType == Code(flv::AvcPacketType::Nalu) && frameType == Code(flv::FrameType::Key))
+      m_keyframes->keyFrames.push_back(place);
+  }
+  return true;
 }
 
 }  // namespace telo::component

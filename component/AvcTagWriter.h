@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TeloMedia.h"
+#include "component/KeyframeLog.h"
 #include "format/CFlashOutputStream.h"
 #include "platform/Resources.h"
 
@@ -16,8 +17,10 @@ namespace telo::component {
 
 class AvcTagWriter {
  public:
-  // `delay`: ms by which decode times may precede presentation times.
-  AvcTagWriter(CFlashOutputStream& stream, double delay) noexcept : m_stream(stream), m_delay(delay) {}
+  // `delay`: ms by which decode times may precede presentation times; `keyframes`, when
+  // not null, learns where the sequence header and each key frame went.
+  AvcTagWriter(CFlashOutputStream& stream, double delay, KeyframeLog* keyframes) noexcept
+      : m_stream(stream), m_delay(delay), m_keyframes(keyframes) {}
 
   // Called before each tag with its time (infinity before the last); false stops the write.
   void BeforeEachTag(std::function<bool(double)> call) { m_beforeTag = std::move(call); }
@@ -39,6 +42,7 @@ class AvcTagWriter {
 
   CFlashOutputStream& m_stream;
   double m_delay;
+  KeyframeLog* m_keyframes;
   std::vector<uint8_t> m_configuration;
   bool m_headerWritten = false;
   double m_lastTime = 0.0;  // ms: the timestamp of the last tag written

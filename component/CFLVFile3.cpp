@@ -23,7 +23,8 @@ HRESULT WriteValue(T* out, typename Same<T>::Type value) noexcept {
 }  // namespace
 
 CFLVFile3::CFLVFile3(IUnknown* controller) noexcept
-    : ObjectRoot(controller), m_connectionPoints(controller), m_extension(controller, m_lock, m_file) {}
+    : ObjectRoot(controller), m_connectionPoints(controller), m_extension(controller, m_lock, m_file),
+      m_writing(controller, m_lock, m_file, m_options) {}
 
 HRESULT CFLVFile3::FinalConstruct() noexcept {
   m_media.Make();
@@ -64,6 +65,7 @@ void* CFLVFile3::InterfaceFor(REFIID iid) noexcept {
   if (iid == IID_IFLVFile3 || iid == IID_ITeloVideoFileTemplate || iid == IID_IDispatch)
     return static_cast<IFLVFile3*>(this);
   if (iid == IID_ITeloFLVFileEx) return static_cast<ITeloFLVFileEx*>(&m_extension);
+  if (iid == IID_ITeloFLVFileOptions) return static_cast<ITeloFLVFileOptions*>(&m_writing);
   if (iid == IID_IConnectionPointContainer) return static_cast<IConnectionPointContainer*>(this);
   if (iid == IID_IProvideClassInfo2 || iid == IID_IProvideClassInfo) return static_cast<IProvideClassInfo2*>(this);
   return nullptr;

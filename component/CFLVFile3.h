@@ -2,7 +2,8 @@
 // its function table; each method takes the lock where it must, checks its arguments, calls
 // the core (FileReader, FileWriter, OfferedFormats, StreamSetup) and turns failures into the
 // error table's HRESULT and error object. Its events go out through the connection points;
-// ITeloFLVFileEx is served by a part of it (CFLVFile3Ex).
+// ITeloFLVFileEx and ITeloFLVFileOptions are served by parts of it (CFLVFile3Ex,
+// CFLVFile3Options).
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,14 @@
 #include "TeloFLVFile3.h"
 #include "TeloMedia.h"
 #include "component/CFLVFile3Ex.h"
+#include "component/CFLVFile3Options.h"
 #include "component/ComponentFailure.h"
 #include "component/Discontinuities.h"
 #include "component/FileMode.h"
 #include "component/MediaSet.h"
 #include "component/OfferedFormats.h"
 #include "component/StreamSetup.h"
+#include "component/WritingOptions.h"
 #include "platform/Resources.h"
 #include "server/ComObject.h"
 #include "server/ConnectionPoints.h"
@@ -137,7 +140,9 @@ class CFLVFile3 : public IFLVFile3,
   StreamSetup m_setup;
   Discontinuities m_marks;
   FileMode m_file;
-  CFLVFile3Ex m_extension;  // ITeloFLVFileEx, over m_lock and m_file
+  WritingOptions m_options;  // kept across files, unlike m_setup
+  CFLVFile3Ex m_extension;   // ITeloFLVFileEx, over m_lock and m_file
+  CFLVFile3Options m_writing;  // ITeloFLVFileOptions, over m_lock, m_file and m_options
 };
 
 }  // namespace telo::component

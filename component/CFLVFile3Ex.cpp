@@ -5,27 +5,8 @@
 
 #include "component/ComponentFailure.h"
 #include "component/ComponentLock.h"
-#include "server/TypeInfo.h"
 
 namespace telo::component {
-
-HRESULT CFLVFile3Ex::QueryInterface(REFIID iid, void** object) { return m_controller->QueryInterface(iid, object); }
-ULONG CFLVFile3Ex::AddRef() { return m_controller->AddRef(); }
-ULONG CFLVFile3Ex::Release() { return m_controller->Release(); }
-
-HRESULT CFLVFile3Ex::GetTypeInfoCount(UINT* count) {
-  return server::DispatchTypeInfoCount(IID_ITeloFLVFileEx, count);
-}
-
-HRESULT CFLVFile3Ex::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  return server::DispatchTypeInfo(IID_ITeloFLVFileEx, index, info);
-}
-
-HRESULT CFLVFile3Ex::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-
-HRESULT CFLVFile3Ex::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return DISP_E_MEMBERNOTFOUND;
-}
 
 const std::vector<DamagedStretch>& CFLVFile3Ex::Damaged() noexcept {
   static const std::vector<DamagedStretch> kNone;

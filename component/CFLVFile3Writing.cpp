@@ -12,7 +12,7 @@ HRESULT CFLVFile3::CreateFileA(BSTR fileName) {
     const StreamSetup next = m_setup.ForNextFile();
     CloseAll();
     m_setup = next;
-    m_file.Write(FileWriter::Create(fileName, m_setup, m_media));
+    m_file.Write(FileWriter::Create(fileName, m_setup, m_media, m_options));
     return S_OK;
   });
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "component/FlvTagWriter.h"
-#include "component/MetadataRecord.h"
+#include "component/KeyframeRewrite.h"
 #include "component/SafeMath.h"
 #include "format/CFLV_Header.h"
 #include "media/WaveFormatTag.h"
@@ -13,20 +13,22 @@
 namespace telo::component {
 
 FileWriter::FileWriter(std::unique_ptr<CFlashOutputStream> stream, const MediaSet& media,
-                       const StreamSetup& streams) noexcept
+                       const StreamSetup& streams, OleString path, const WritingOptions& options)
     : m_stream(std::move(stream)),
       m_media(media),
       m_streams(streams),
-      m_video(*m_stream, media, streams),
+      m_path(std::move(path)),
+      m_keyframes(options.keyframeIndex ? std::make_unique<KeyframeLog>() : nullptr),
+      m_video(*m_stream, media, streams, m_keyframes.get()),
       m_audio(*m_stream, media, streams) {}
 
 FileWriter::~FileWriter() { Close(); }
 
 std::unique_ptr<FileWriter> FileWriter::Create(const OLECHAR* path, const StreamSetup& streams,
-                                               const MediaSet& media) {
+                                               const MediaSet& media, const WritingOptions& options) {
   auto stream = std::make_unique<CFlashOutputStream>(path);
   if (!stream->IsOpen()) ThrowError(ComponentError::FileAccess);
-  auto writer = std::make_unique<FileWriter>(std::move(stream), media, streams);
+  auto writer = std::make_unique<FileWriter>(std::move(stream), media, streams, OleString(path), options);
   if (!writer->WriteBeginning()) ThrowError(ComponentError::FileAccess);
   if (streams.VideoEnabled()) {
     HeldAudioTags& sound = writer->m_audio.Tags();
@@ -62,7 +64,7 @@ bool FileWriter::WriteBeginning() {
   return WriteRecord() && written;
 }
 
-bool FileWriter::WriteRecord() {
+MetadataRecord FileWriter::Record() const {
   const VideoValues& video = m_streams.video;
   MetadataRecord record;
   record.durationSeconds = Quotient(m_video.FrameCount(), video.frameRate);
@@ -76,12 +78,29 @@ bool FileWriter::WriteRecord() {
   record.audioCodecId = flv::Code(m_streams.audio.formatTag == Code(WaveFormatTag::RawAac) ? flv::SoundFormat::Aac
                                                                                             : flv::SoundFormat::Mp3);
   record.audioDataRate = m_streams.audio.bitRate / 1000.0;
-  return FlvTagWriter(*m_stream).Write(record.Build(), flv::TagType::Script, 0.0);
+  return record;
 }
+
+bool FileWriter::WriteRecord() { return FlvTagWriter(*m_stream).Write(Record().Build(), flv::TagType::Script, 0.0); }
 
 ComponentError FileWriter::Close() noexcept {
   if (m_closed) return ComponentError::None;
   m_closed = true;
+  ComponentError failure = Complete();
+  if (failure == ComponentError::None && m_started && m_keyframes) {
+    try {
+      KeyframeRewrite(Record(), *m_keyframes, m_recordPosition).Replace(m_path.c_str());
+    } catch (...) {
+      failure = CurrentFailureRow(kFinishingFailures);
+    }
+  }
+  if (m_media.videoCodec && FAILED(m_media.videoCodec->StopEncoding()) && failure == ComponentError::None)
+    failure = ComponentError::FileAccess;
+  return failure;
+}
+
+// Completes the file and closes it; the first failure is the answer.
+ComponentError FileWriter::Complete() noexcept {
   ComponentError failure = ComponentError::None;
   // The sound's tail first: kept back, it goes out as the video's last frames reach it.
   try {
@@ -106,8 +125,6 @@ ComponentError FileWriter::Close() noexcept {
     if (failure == ComponentError::None) failure = CurrentFailureRow(kFinishingFailures);
   }
   m_stream.reset();
-  if (m_media.videoCodec && FAILED(m_media.videoCodec->StopEncoding()) && failure == ComponentError::None)
-    failure = ComponentError::FileAccess;
   return failure;
 }
 

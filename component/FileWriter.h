@@ -1,6 +1,6 @@
 // A file being written: the header and a provisional onMetaData record first, then the
 // tags of the two stream writers, and at closing the record rewritten in place with the
-// final values.
+// final values; with the keyframes index, the whole file rewritten after that.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,22 @@
 
 #include "component/AudioWriter.h"
 #include "component/ComponentFailure.h"
+#include "component/KeyframeLog.h"
 #include "component/MediaSet.h"
+#include "component/MetadataRecord.h"
 #include "component/StreamSetup.h"
 #include "component/VideoWriter.h"
+#include "component/WritingOptions.h"
 #include "format/CFlashOutputStream.h"
+#include "platform/Text.h"
 
 namespace telo::component {
 
 class FileWriter {
  public:
-  FileWriter(std::unique_ptr<CFlashOutputStream> stream, const MediaSet& media, const StreamSetup& streams) noexcept;
+  // path: where the stream writes, for the rewrite an index needs.
+  FileWriter(std::unique_ptr<CFlashOutputStream> stream, const MediaSet& media, const StreamSetup& streams,
+             OleString path, const WritingOptions& options);
   ~FileWriter();
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
@@ -25,24 +31,31 @@ class FileWriter {
   // Creates the file and starts the encoders of the streams the host asked for. Raises
   // FileAccess when the file cannot be created or its beginning written, and the encoders'
   // failures; a file that was created is closed again.
-  static std::unique_ptr<FileWriter> Create(const OLECHAR* path, const StreamSetup& streams, const MediaSet& media);
+  static std::unique_ptr<FileWriter> Create(const OLECHAR* path, const StreamSetup& streams, const MediaSet& media,
+                                            const WritingOptions& options);
 
   VideoWriter& Video() noexcept { return m_video; }
   AudioWriter& Audio() noexcept { return m_audio; }
 
   // Ends the sound, then the video (the sound kept back for it goes out as the video
   // reaches it), rewrites the record, closes the file and stops the video encoder, whatever
-  // fails on the way; the first failure is the answer.
+  // fails on the way; the first failure is the answer. With the keyframes index, a file
+  // completed without failure is then rewritten with it; a rewrite that fails leaves the
+  // file complete without the index and answers FileAccess (Memory when memory ran out).
   ComponentError Close() noexcept;
 
  private:
   void LineUp();
   bool WriteBeginning();
+  MetadataRecord Record() const;
   bool WriteRecord();
+  ComponentError Complete() noexcept;
 
   std::unique_ptr<CFlashOutputStream> m_stream;
   const MediaSet& m_media;
   const StreamSetup& m_streams;
+  OleString m_path;
+  std::unique_ptr<KeyframeLog> m_keyframes;  // only with the keyframes index
   VideoWriter m_video;
   AudioWriter m_audio;
   int64_t m_recordPosition = 0;

@@ -54,8 +54,9 @@ CompressedBytes BytesOf(ICompressedVideoFrame& frame) {
 
 }  // namespace
 
-VideoWriter::VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept
-    : m_stream(stream), m_media(media), m_streams(streams) {}
+VideoWriter::VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams,
+                         KeyframeLog* keyframes) noexcept
+    : m_stream(stream), m_media(media), m_streams(streams), m_keyframes(keyframes) {}
 
 void VideoWriter::MoveOn(double ms) noexcept {
   m_shift += ms;
@@ -89,7 +90,7 @@ void VideoWriter::Start(std::function<bool(double)> beforeTag) {
   ThrowIfFailed(encoder->get_DecodeDelay(&delay));
   if (!(delay >= 0.0) || !std::isfinite(delay)) ThrowError(ComponentError::VideoFormatUnsupported);
   m_shift = delay;
-  m_avc = std::make_unique<AvcTagWriter>(m_stream, delay);
+  m_avc = std::make_unique<AvcTagWriter>(m_stream, delay, m_keyframes);
   m_avc->BeforeEachTag(std::move(beforeTag));
   m_avc->TakeConfiguration(*encoder.get());
 }
@@ -213,7 +214,12 @@ bool VideoWriter::WriteTag(const BYTE* payload, int32_t length, int32_t keyFlag)
   if (payload) body->AttachPayload(payload, length);
   body->FrameType = FrameTypeFor(keyFlag);
   body->CodecId = Code(WritesVp6() ? flv::VideoCodecId::Vp6 : flv::VideoCodecId::SorensonH263);
-  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Video, m_currentTime + m_moved);
+  const bool key = body->FrameType == Code(FrameType::Key);
+  const int64_t offset = m_stream.Position;
+  const double time = m_currentTime + m_moved;
+  if (!FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Video, time)) return false;
+  if (m_keyframes && key) m_keyframes->keyFrames.push_back({offset, FlvTagWriter::Timestamp(time)});
+  return true;
 }
 
 }  // namespace telo::component

@@ -9,6 +9,7 @@
 
 #include "TeloMedia.h"
 #include "component/AvcTagWriter.h"
+#include "component/KeyframeLog.h"
 #include "component/MediaSet.h"
 #include "component/StreamSetup.h"
 #include "format/CFlashOutputStream.h"
@@ -18,7 +19,9 @@ namespace telo::component {
 
 class VideoWriter {
  public:
-  VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept;
+  // `keyframes`, when not null, learns where each key frame went.
+  VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams,
+              KeyframeLog* keyframes) noexcept;
 
   // Raises VideoFormatUnsupported when no encoder can start, and the encoder's failure.
   // For H.264, `beforeTag` is called before each of its tags (AvcTagWriter::BeforeEachTag).
@@ -53,6 +56,7 @@ class VideoWriter {
   CFlashOutputStream& m_stream;
   const MediaSet& m_media;
   const StreamSetup& m_streams;
+  KeyframeLog* m_keyframes;
   double m_currentTime = 0.0;  // ms: the time of the next tag
   double m_timeOffset = 0.0;   // ms: subtracted from the times of incoming frames
   int32_t m_slots = 0;         // frame slots filled or written so far

@@ -64,24 +64,16 @@ telo::UniqueBstr CFLV_ScriptData::GetName() const { return telo::UniqueBstr::Cop
 std::unique_ptr<CFlashObject> CFLV_ScriptData::Clone() const { return std::make_unique<CFLV_ScriptData>(*this); }
 
 int32_t CFLV_ScriptData::GetSize(CFlashOutputStream*) const {
-  const ScriptDataObject tree = BuildTree(*this);
-  return static_cast<int32_t>(1 + tree.Name.GetSize() + tree.Value->GetSize());
+  return static_cast<int32_t>(BuildTree(*this).GetSize());
 }
 
-bool CFLV_ScriptData::Write(CFlashOutputStream& stream) {
-  const ScriptDataObject tree = BuildTree(*this);
-  stream.WriteField(static_cast<uint8_t>(AMF_STRING), FLV_UI8, 0);
-  tree.Name.Write(stream);
-  return tree.Value->Write(stream);
-}
+bool CFLV_ScriptData::Write(CFlashOutputStream& stream) { return BuildTree(*this).Write(stream); }
 
 bool CFLV_ScriptData::Read(CFlashInputStream& stream) {
   Items.clear();
-  const int64_t start = stream.Position;
+  ScriptDataObject tree;
+  if (!tree.ReadBody(stream, DeclaredSize)) return false;
   try {
-    ScriptDataReader reader(stream, start + DeclaredSize);
-    ScriptDataObject tree;
-    if (!tree.Read(reader)) return false;
     std::vector<ScriptDataPair> items = Flatten(*tree.Value);
     Name = std::move(tree.Name.Text);
     Items = std::move(items);
@@ -91,8 +83,6 @@ bool CFLV_ScriptData::Read(CFlashInputStream& stream) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // Whatever the parse consumed or left, the next tag starts right after this body.
-  stream.Seek(start + DeclaredSize);
   return true;
 }
 

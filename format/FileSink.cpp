@@ -1,10 +1,19 @@
 #include "format/FileSink.h"
 
-std::unique_ptr<FileSink> FileSink::Create(const OLECHAR* path) {
-  FileHandle file(path, GENERIC_WRITE, CREATE_ALWAYS);
+namespace {
+
+std::unique_ptr<FileSink> Make(const OLECHAR* path, DWORD disposition) {
+  FileHandle file(path, GENERIC_WRITE, disposition);
   if (!file.valid()) return nullptr;
   return std::make_unique<FileSink>(std::move(file));
 }
+
+}  // namespace
+
+std::unique_ptr<FileSink> FileSink::Create(const OLECHAR* path) { return Make(path, CREATE_ALWAYS); }
+std::unique_ptr<FileSink> FileSink::CreateNew(const OLECHAR* path) { return Make(path, CREATE_NEW); }
+
+bool FileSink::Flush() { return FlushFileBuffers(m_file.get()) != FALSE; }
 
 bool FileSink::WriteAt(int64_t offset, const void* buffer, DWORD count) {
   if (!m_file.MoveTo(offset)) return false;

@@ -11,9 +11,13 @@ class FileSink final : public ByteSink {
  public:
   // nullptr when the file cannot be created.
   static std::unique_ptr<FileSink> Create(const OLECHAR* path);
+  // nullptr when the file exists already or cannot be created.
+  static std::unique_ptr<FileSink> CreateNew(const OLECHAR* path);
   explicit FileSink(FileHandle file) : m_file(std::move(file)) {}
 
   bool WriteAt(int64_t offset, const void* buffer, DWORD count) override;
+  // Every byte written is on the disk.
+  bool Flush();
 
  private:
   FileHandle m_file;

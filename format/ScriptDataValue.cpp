@@ -5,6 +5,8 @@
 #include "format/CFlashOutputStream.h"
 
 ScriptDataValue::ScriptDataValue() = default;
+ScriptDataValue::ScriptDataValue(const ScriptDataValue&) = default;
+ScriptDataValue& ScriptDataValue::operator=(const ScriptDataValue&) = default;
 ScriptDataValue::ScriptDataValue(ScriptDataValue&&) noexcept = default;
 ScriptDataValue& ScriptDataValue::operator=(ScriptDataValue&&) noexcept = default;
 ScriptDataValue::~ScriptDataValue() = default;

@@ -28,6 +28,8 @@ enum ScriptDataType : int32_t {
 class ScriptDataValue {
  public:
   ScriptDataValue();
+  ScriptDataValue(const ScriptDataValue&);
+  ScriptDataValue& operator=(const ScriptDataValue&);
   ScriptDataValue(ScriptDataValue&&) noexcept;
   ScriptDataValue& operator=(ScriptDataValue&&) noexcept;
   ~ScriptDataValue();

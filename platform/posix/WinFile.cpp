@@ -4,6 +4,8 @@
 #include "Utf.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@ DWORD ErrorFromErrno(int e) {
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC: return ERROR_DISK_FULL;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
     case EINVAL: return ERROR_NEGATIVE_SEEK;
     default: return ERROR_ACCESS_DENIED;
   }
@@ -182,6 +185,24 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
 BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
   if (!fileName) return Fail(ERROR_INVALID_PARAMETER);
   return DeleteFileA(telo::posix::Narrow(fileName).c_str());
+}
+
+BOOL WINAPI MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
+  if (!existingName || !newName || (flags & ~DWORD{MOVEFILE_REPLACE_EXISTING}) != 0)
+    return Fail(ERROR_INVALID_PARAMETER);
+  const std::string from = telo::posix::Narrow(existingName), to = telo::posix::Narrow(newName);
+  // rename(2) replaces a file atomically; RENAME_NOREPLACE refuses an existing target.
+  const unsigned int how = (flags & MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : RENAME_NOREPLACE;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), how) != 0) return Fail(ErrorFromErrno(errno));
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  FileObject* f = FileOf(file);
+  if (!f) return Fail(ERROR_INVALID_HANDLE);
+  if (::fsync(f->fd) != 0) return Fail(ErrorFromErrno(errno));
+  return TRUE;
 }
 
 BOOL WINAPI CloseHandle(HANDLE object) {

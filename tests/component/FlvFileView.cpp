@@ -33,6 +33,7 @@ FlvFileView FlvFileView::Parse(std::vector<uint8_t> bytes) {
   size_t at = 13;
   while (b.size() - at >= 15) {
     FlvTagView tag;
+    tag.offset = at;
     tag.type = b[at];
     tag.dataSize = BigEndian(b, at + 1, 3);
     tag.timestamp = BigEndian(b, at + 4, 3) | static_cast<uint32_t>(b[at + 7]) << 24;

@@ -2,6 +2,7 @@
 // header's flags, every tag with its previous-tag size, and the onMetaData numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 namespace telo::test {
 
 struct FlvTagView {
+  size_t offset = 0;  // of the tag's first byte in the file
   uint8_t type = 0;
   uint32_t dataSize = 0;
   uint32_t timestamp = 0;  // the extended byte as bits 24-31

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace telo::test {
@@ -67,6 +68,19 @@ ComPtr<IUnknown> MediaObjects::Compressed(const std::vector<uint8_t>& bytes, dou
   EXPECT_EQ(frame->put_Duration(duration), S_OK);
   EXPECT_EQ(frame->put_KeyFrame(keyFrame), S_OK);
   return AsUnknown(frame.get());
+}
+
+std::vector<uint8_t> MediaObjects::Tone(LONG rate, int first, int count) {
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<uint8_t> bytes;
+  for (int i = first; i < first + count; ++i) {
+    const auto value = static_cast<int16_t>(8000 * std::sin(2 * kPi * 440.0 * i / rate));
+    for (int channel = 0; channel < 2; ++channel) {
+      bytes.push_back(static_cast<uint8_t>(value));
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
+    }
+  }
+  return bytes;
 }
 
 std::vector<uint8_t> MediaObjects::PcmHeader(LONG rate, LONG channels, LONG bits) {

@@ -23,6 +23,8 @@ class MediaObjects {
   static ComPtr<IUnknown> RawSound(const std::vector<uint8_t>& buffer, double duration);
 
   static std::vector<uint8_t> PcmHeader(LONG rate, LONG channels, LONG bits);
+  // 16-bit stereo samples of a 440 Hz tone at `rate`, continuing from sample `first`.
+  static std::vector<uint8_t> Tone(LONG rate, int first, int count);
   // Bytes the reference encoder makes of a picture: its three planes, packed.
   static size_t I420Size(LONG width, LONG height);
 };

@@ -54,5 +54,47 @@ TEST(WideFile, NamesOutsideAnyCodePageAreFilesOfTheirOwn) {
   }
 }
 
+void WriteWhole(const OleString& path, const std::string& contents) {
+  UniqueHandle out = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+  ASSERT_TRUE(out.valid()) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(out.get(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr));
+  EXPECT_TRUE(FlushFileBuffers(out.get()));
+}
+
+std::string ReadWhole(const OleString& path) {
+  UniqueHandle in = Open(path, GENERIC_READ, OPEN_EXISTING);
+  return in.valid() ? ReadAll(in.get()) : std::string("<none>");
+}
+
+// What replacing a file through a renamed copy relies on: the copy takes the name whole,
+// replacing the file only when asked; a missing source changes nothing.
+TEST(WideFile, MoveFileExReplacesOnlyWhenAsked) {
+  const OleString from = ScratchPath(OLESTR("move-from.bin")), to = ScratchPath(OLESTR("move-to.bin"));
+  DeleteFileW(from.c_str());
+  DeleteFileW(to.c_str());
+  WriteWhole(from, "new");
+  WriteWhole(to, "old");
+
+  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(ReadWhole(to), "old");
+  EXPECT_EQ(ReadWhole(from), "new");
+
+  EXPECT_TRUE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) << GetLastError();
+  EXPECT_EQ(ReadWhole(to), "new");
+  EXPECT_EQ(ReadWhole(from), "<none>");
+
+  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(ReadWhole(to), "new");
+
+  EXPECT_TRUE(MoveFileExW(to.c_str(), from.c_str(), 0)) << GetLastError();
+  EXPECT_EQ(ReadWhole(from), "new");
+  EXPECT_TRUE(DeleteFileW(from.c_str()));
+  EXPECT_FALSE(FlushFileBuffers(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 }  // namespace
 }  // namespace telo::test

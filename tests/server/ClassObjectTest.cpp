@@ -24,10 +24,10 @@ const std::vector<ClassCase>& Classes() {
       {"CTeloExternalCodec", CLSID_CTeloExternalCodec, IID_ITeloExternalCodec,
        {&IID_ITeloExternalCodec, &IID_IDispatch, &IID_IProvideClassInfo},
        {&IID_IProvideClassInfo2, &IID_IConnectionPointContainer, &IID_ISupportErrorInfo, &IID_IFLVFile3,
-        &IID_ITeloFLVFileEx, &IID_IClassFactory}},
+        &IID_ITeloFLVFileEx, &IID_ITeloFLVFileOptions, &IID_IClassFactory}},
       {"CFLVFile3", CLSID_CFLVFile3, IID_IFLVFile3,
        {&IID_IFLVFile3, &IID_ITeloVideoFileTemplate, &IID_IDispatch, &IID_ITeloFLVFileEx,
-        &IID_IConnectionPointContainer, &IID_IProvideClassInfo2, &IID_IProvideClassInfo},
+        &IID_ITeloFLVFileOptions, &IID_IConnectionPointContainer, &IID_IProvideClassInfo2, &IID_IProvideClassInfo},
        {&IID_ISupportErrorInfo, &IID_ITeloExternalCodec, &IID_IClassFactory}},
   };
   return cases;

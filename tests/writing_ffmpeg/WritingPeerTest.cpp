@@ -21,19 +21,6 @@ constexpr double kFrameRate = 25.0;
 constexpr LONG kSampleRate = 44100;
 constexpr int kChunkSamples = 4410;  // 100 ms of sound per WriteAudio
 
-// 16-bit stereo samples of a 440 Hz tone, continuing from sample `first`.
-std::vector<uint8_t> Tone(int first, int count) {
-  std::vector<uint8_t> bytes;
-  for (int i = first; i < first + count; ++i) {
-    const auto value = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / kSampleRate));
-    for (int channel = 0; channel < 2; ++channel) {
-      bytes.push_back(static_cast<uint8_t>(value));
-      bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
-    }
-  }
-  return bytes;
-}
-
 // key=value lines of ffprobe's flat output.
 std::map<std::string, std::string> Probe(const std::string& path, const std::string& what) {
   const ToolResult result = RunTool("ffprobe -v error " + what + " -of default=noprint_wrappers=1 " + Quoted(path));
@@ -62,7 +49,8 @@ class WritingPeerTest : public WritingFixture {
           MediaObjects::Picture(kWidth, kHeight, time, 1000.0 / kFrameRate, false, static_cast<uint8_t>(3 * k));
       ASSERT_EQ(file->WriteVideo(picture.get()), S_OK);
       while (samples * 1000.0 / kSampleRate < time + 1000.0 / kFrameRate) {
-        ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(kSampleRate, 2, 16, Tone(samples, kChunkSamples)).get()), S_OK);
+        const std::vector<uint8_t> tone = MediaObjects::Tone(kSampleRate, samples, kChunkSamples);
+        ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(kSampleRate, 2, 16, tone).get()), S_OK);
         samples += kChunkSamples;
       }
     }

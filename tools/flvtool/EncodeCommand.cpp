@@ -29,6 +29,7 @@ EncodeSettings ParseSettings(const Arguments& a) {
   settings.videoBitRate = a.Integer("bitrate", settings.videoBitRate, 10000, 100000000);
   settings.audioBitRate = a.Integer("audio-bitrate", settings.audioBitRate, 8000, 320000);
   settings.frameRate = a.Number("rate", settings.frameRate, 1.0, 120.0);
+  settings.keyframeIndex = a.Has("keyframe-index");
   return settings;
 }
 
@@ -91,7 +92,8 @@ int EncodeCommand::Run(const std::vector<std::string>& args) {
                                               {"audio", true, ""},
                                               {"bitrate", true, ""},
                                               {"audio-bitrate", true, ""},
-                                              {"rate", true, ""}});
+                                              {"rate", true, ""},
+                                              {"keyframe-index", false, ""}});
   a.ExpectPositionals(1, 2, "one or two inputs: flvtool encode INPUT [INPUT2] -o OUT.flv [options]");
   const std::string output = a.Required("output");
   const EncodeSettings settings = ParseSettings(a);

@@ -13,6 +13,7 @@ struct EncodeSettings {
   long videoBitRate = 800000;   // bits per second
   long audioBitRate = 128000;
   double frameRate = 0.0;  // 0: the input's own
+  bool keyframeIndex = false;  // onMetaData lists the key frames, for web players' seeking
 };
 
 }  // namespace telo::flvtool

@@ -147,6 +147,13 @@ std::vector<DamagedStretch> FlvComponent::Damaged() const {
   return stretches;
 }
 
+void FlvComponent::IndexKeyframes() {
+  ComPtr<ITeloFLVFileOptions> options;
+  CheckComCall(m_file.QueryTo(options), "QueryInterface(ITeloFLVFileOptions)");
+  ClearErrorInfo();
+  CheckComCall(options->put_KeyframeIndex(VARIANT_TRUE), "KeyframeIndex");
+}
+
 PictureSize FlvComponent::VideoPictureSize() const {
   PictureSize size;
   if (const ComPtr<IVideoFormat> format = VideoFormat()) {

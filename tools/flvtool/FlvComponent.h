@@ -63,6 +63,8 @@ class FlvComponent {
   PictureSize VideoPictureSize() const;
   // The stretches the opening passed over as damage, from ITeloFLVFileEx.
   std::vector<DamagedStretch> Damaged() const;
+  // Files created from now on get the keyframes index (ITeloFLVFileOptions).
+  void IndexKeyframes();
 
  private:
   bool OnOpeningProgress(LONG percent);

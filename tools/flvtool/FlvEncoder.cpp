@@ -59,6 +59,7 @@ FlvEncoder::FlvEncoder(FlvComponent& component, const std::string& path, const s
   CheckComCall(file->put_audioTracksCount(audio ? 1 : 0), "audioTracksCount");
   if (video) ChooseVideoFormat(*video, settings);
   if (audio) ChooseAudioFormat(*audio, settings);
+  if (settings.keyframeIndex) component.IndexKeyframes();
   component.Create(path);
 }
 

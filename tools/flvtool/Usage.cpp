@@ -5,8 +5,9 @@ namespace telo::flvtool {
 const char kUsage[] = R"(usage: flvtool COMMAND ... [--quiet]
 
 A host program for the TeloFLVFile3 COM server: it creates CFLVFile3 by its ProgID
-and reads and writes FLV files through ITeloVideoFileTemplate, and asks
-ITeloFLVFileEx what the opening passed over as damage.
+and reads and writes FLV files through ITeloVideoFileTemplate, asks
+ITeloFLVFileEx what the opening passed over as damage, and sets the keyframes
+index through ITeloFLVFileOptions.
 
 When stderr is a terminal, a progress bar shows the opening of a file and the
 pictures and sound done while decoding, thumbing and encoding; --quiet turns it
@@ -40,14 +41,18 @@ an interrupted encode closes its FLV properly and keeps it.
 
   encode INPUT [INPUT2] -o OUT.flv [--fourcc H263|VP60|VP61|VP62|AVC1]
          [--audio mp3|aac] [--bitrate BPS] [--audio-bitrate BPS] [--rate FPS]
+         [--keyframe-index]
       Writes OUT.flv through the component: video from the first input that has it,
       sound from the first that has it (for example a .y4m and a .wav). The native
       build reads anything FFmpeg reads; the Windows build reads y4m and WAV files.
       AVC1 is H.264. Sound is brought to mono or stereo at 11025, 22050 or 44100 Hz
       and written as MP3, or with --audio aac at 22050, 44100 or 48000 Hz as AAC.
       VP6 needs an installed Video for Windows codec for that FourCC.
+      --keyframe-index completes the file with a keyframes index in its onMetaData
+      (times and file positions of every key frame, as yamdi writes it), by which
+      web players (flv.js, mpegts.js) seek in what they have not loaded yet.
       Defaults: H263 and mp3, 800000 bit/s video, 128000 bit/s sound, the input's
-      frame rate.
+      frame rate, no keyframes index.
 
   demo [DIR]
       Ten seconds of a moving test pattern and a tone written to DIR/demo.flv (default

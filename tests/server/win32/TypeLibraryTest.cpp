@@ -121,6 +121,11 @@ const std::vector<Member> kFileExMembers = {
     {8, 2, kMethod, "GetDamaged", {{kIn, VT_I4, "Index"}, {kOut, VT_R8, "Offset"}, {kOut, VT_R8, "Bytes"}}},
 };
 
+const std::vector<Member> kFileOptionsMembers = {
+    {7, 1, kGet, "KeyframeIndex", {{kOut, VT_BOOL, "pVal"}}},
+    {8, 1, kPut, "KeyframeIndex", {{kIn, VT_BOOL, nullptr}}},
+};
+
 std::string Text(BSTR s) { return s ? Narrow(WString(s, SysStringLen(s))) : std::string(); }
 
 class TypeLibraryTest : public ::testing::Test {
@@ -229,7 +234,7 @@ TEST_F(TypeLibraryTest, FileInterfaceMatchesItsTable) {
 }
 
 // The component's own interface: a dual interface of its own, answered by QueryInterface,
-// with its own type information behind its IDispatch.
+// with its own type information behind its IDispatch, which late-bound callers call.
 TEST_F(TypeLibraryTest, FileExtensionInterfaceMatchesItsTable) {
   ExpectMembers(IID_ITeloFLVFileEx, kFileExMembers, false);
   ComPtr<ITeloFLVFileEx> extension;
@@ -244,6 +249,66 @@ TEST_F(TypeLibraryTest, FileExtensionInterfaceMatchesItsTable) {
   ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
   EXPECT_EQ(attributes->guid, IID_ITeloFLVFileEx);
   info->ReleaseTypeAttr(attributes);
+  // Late bound by DISPID: no file is open, so no damage; no stretch 0.
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  UniqueVariant result;
+  ASSERT_EQ(extension->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.type(), VT_I4);
+  EXPECT_EQ(result.get().lVal, 0);
+  VARIANT arguments[3];
+  double offset = -1, bytes = -1;
+  arguments[0].vt = VT_BYREF | VT_R8;  // in reverse order: Bytes, Offset, Index
+  arguments[0].pdblVal = &bytes;
+  arguments[1].vt = VT_BYREF | VT_R8;
+  arguments[1].pdblVal = &offset;
+  arguments[2].vt = VT_I4;
+  arguments[2].lVal = 0;
+  DISPPARAMS call = {arguments, nullptr, 3, 0};
+  EXCEPINFO exception = {};
+  EXPECT_EQ(extension->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &call, result.put(), &exception, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.scode, static_cast<HRESULT>(0x8004030A));
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+}
+
+// The writing options: a dual interface of their own, answered by QueryInterface, that
+// late-bound hosts call by the name and DISPID the type library gives.
+TEST_F(TypeLibraryTest, FileOptionsAnswerLateBoundCalls) {
+  ExpectMembers(IID_ITeloFLVFileOptions, kFileOptionsMembers, false);
+  ComPtr<ITeloFLVFileOptions> options;
+  ASSERT_EQ(CoCreateInstance(CLSID_CFLVFile3, nullptr, CLSCTX_INPROC_SERVER, IID_ITeloFLVFileOptions,
+                             options.put_void()),
+            S_OK);
+  UINT count = 0;
+  ASSERT_EQ(options->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  OLECHAR name[] = OLESTR("KeyframeIndex");
+  LPOLESTR names[] = {name};
+  DISPID id = 0;
+  ASSERT_EQ(options->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, 1);
+
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  UniqueVariant result;
+  ASSERT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.type(), VT_BOOL);
+  EXPECT_EQ(result.get().boolVal, VARIANT_FALSE);
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BOOL;
+  value.boolVal = VARIANT_TRUE;
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS put = {&value, &named, 1, 1};
+  ASSERT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr), S_OK);
+  VARIANT_BOOL on = VARIANT_FALSE;
+  ASSERT_EQ(options->get_KeyframeIndex(&on), S_OK);
+  EXPECT_EQ(on, VARIANT_TRUE);
+  ASSERT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.get().boolVal, VARIANT_TRUE);
+  EXPECT_EQ(options->Invoke(2, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(TypeLibraryTest, LibraryAndClassesCarryTheirAttributes) {

@@ -89,6 +89,33 @@ TEST(FlvToolEncode, EverySourceFrameOnceAtTheSourcesRate) {
   }
 }
 
+// --keyframe-index: flvmeta finds the index and the file's size in the record, and the
+// folder holds the output alone, no temporary file of the tool's or the component's;
+// without it, no index.
+TEST(FlvToolEncode, KeyframeIndexPutsTheIndexInTheRecord) {
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "--keyframe-index" : "without");
+    const std::string folder = ScratchFolder(indexed ? "keyframe-index" : "no-keyframe-index");
+    const std::string flv = Joined(folder, "web.flv");
+    std::vector<std::string> args = {"encode", ToolFixture("clip.y4m"), ToolFixture("tone48k.wav"), "-o", flv,
+                                     "--fourcc",  "AVC1", "--audio", "aac"};
+    if (indexed) args.push_back("--keyframe-index");
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string record = RunPeer("flvmeta --dump --json '" + flv + "'");
+    EXPECT_EQ(record.find("\"hasKeyframes\":true") != std::string::npos, indexed) << record;
+    EXPECT_EQ(record.find("\"keyframes\":{\"filepositions\":[") != std::string::npos, indexed) << record;
+    if (indexed) {
+      EXPECT_NE(record.find("\"filesize\":" + std::to_string(std::filesystem::file_size(flv)) + ","),
+                std::string::npos)
+          << record;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"web.flv"});
+  }
+}
+
 TEST(FlvToolDemo, ItsThreeFilesAreWhatFfprobeExpects) {
   const std::string folder = ScratchFolder("demo");
   const ToolRun run = RunTool({"demo", folder});
