@@ -1,7 +1,7 @@
 #include "medialib/windows/WindowsBackend.h"
 
 #include "medialib/reference/ReferenceConverter.h"
-#include "medialib/windows/AcmMp3Decoder.h"
+#include "medialib/windows/AcmDecoder.h"
 #include "medialib/windows/MfAacDecoder.h"
 #include "medialib/windows/MfH264Decoder.h"
 #include "medialib/windows/PcmDecoder.h"
@@ -44,9 +44,15 @@ HRESULT WindowsBackend::MakeVideoEncoder(const VideoEncoderSettings&, std::uniqu
 HRESULT WindowsBackend::MakeAudioDecoder(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) {
   if (!out) return E_POINTER;
   out->reset();
-  switch (PlatformCodecs::AudioDecoderFor(settings.formatTag)) {
+  switch (PlatformCodecs::AudioDecoderFor(settings)) {
     case PlatformAudioDecoder::Pcm: return MakeCodec<PcmDecoder>(settings, out);
-    case PlatformAudioDecoder::AcmMp3: return MakeCodec<AcmMp3Decoder>(settings, out);
+    case PlatformAudioDecoder::Acm:
+      try {
+        *out = std::make_unique<AcmDecoder>(PlatformCodecs::AcmCodingOf(settings), settings);
+        return S_OK;
+      } catch (...) {
+        return CurrentExceptionToHResult();
+      }
     case PlatformAudioDecoder::MediaFoundationAac: return MakeCodec<MfAacDecoder>(settings, out);
     case PlatformAudioDecoder::None: break;
   }

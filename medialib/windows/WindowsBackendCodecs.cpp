@@ -19,7 +19,9 @@ bool BackendEncodesVideo(LONG) noexcept { return false; }
 
 bool BackendDecodesAudio(LONG formatTag) noexcept {
   try {
-    return PlatformCodecs::AudioDecoderFor(formatTag) != PlatformAudioDecoder::None;
+    AudioDecoderSettings settings;
+    settings.formatTag = formatTag;
+    return PlatformCodecs::AudioDecoderFor(settings) != PlatformAudioDecoder::None;
   } catch (...) {
     return false;
   }

@@ -153,7 +153,7 @@ TEST(WindowsBackend, RefusesCodingsWithoutASystemCodec) {
     EXPECT_TRUE(got.pictures.empty());
   }
   // Flash ADPCM, Nellymoser, Speex as the component tags them.
-  for (const LONG tag : {2, 6, 11, 0}) {
+  for (const LONG tag : {2, 0x4E4C, 0xA109, 11, 0}) {
     medialib::AudioDecoderSettings settings{tag, 22050, 1, 16};
     std::unique_ptr<medialib::AudioDecoder> decoder;
     EXPECT_EQ(backend.MakeAudioDecoder(settings, &decoder), MediaError_NoCodec) << tag;
@@ -171,7 +171,7 @@ TEST(WindowsBackend, MakesTheDecodersTheSystemHas) {
   video.codecKind = CodecKind_H264;  // FourCC 0: the kind decides
   std::unique_ptr<medialib::VideoDecoder> decoder;
   EXPECT_EQ(backend.MakeVideoDecoder(video, &decoder), S_OK);
-  for (const LONG tag : {1, 85}) {
+  for (const LONG tag : {1, 6, 7, 85}) {
     std::unique_ptr<medialib::AudioDecoder> audio;
     EXPECT_EQ(backend.MakeAudioDecoder({tag, 44100, 2, 16}, &audio), S_OK) << tag;
   }

@@ -1,7 +1,7 @@
 // Windows: medialib.dll decodes with the system's codecs (under Wine: Media Foundation over
-// GStreamer for H.264 and AAC, l3codeca.acm for MP3), so the tool decodes today's files as
-// ffmpeg does, and refuses in one sentence, naming it, a codec the system lacks. A library
-// without any codecs (the reference one) is refused as a whole.
+// GStreamer for H.264 and AAC, ACM's l3codeca.acm for MP3 and msg711.acm for G.711), so the
+// tool decodes today's files as ffmpeg does, and refuses in one sentence, naming it, a codec
+// the system lacks. A library without any codecs (the reference one) is refused as a whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +53,21 @@ TEST(FlvToolOnWindowsCodecs, DecodesH264AacAndMp3PictureForPictureAsFfmpeg) {
     // The WAV's 46-byte header (an 18-byte format chunk), then as many samples as ffmpeg's.
     const auto pcm = std::filesystem::file_size(std::filesystem::u8path(Fixture(std::string(name) + ".pcm")));
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::u8path(wav)), pcm + 46);
+  }
+}
+
+// FLV's G.711 through msg711.acm: the WAV holds ffmpeg's samples exactly.
+TEST(FlvToolOnWindowsCodecs, DecodesG711ToFfmpegsSamples) {
+  const std::string folder = ScratchFolder("g711");
+  for (const char* name : {"table_alaw", "table_mulaw"}) {
+    SCOPED_TRACE(name);
+    const std::string wav = folder + "/" + name + ".wav";
+    const ToolRun run = RunTool({"decode", Fixture(std::string(name) + ".flv"), "--wav", wav});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string written = ReadText(wav);
+    const std::string pcm = ReadText(Fixture(std::string(name) + ".pcm"));
+    ASSERT_EQ(written.size(), pcm.size() + 46);
+    EXPECT_EQ(written.substr(46), pcm);
   }
 }
 
