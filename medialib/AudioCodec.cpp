@@ -147,6 +147,7 @@ std::vector<uint8_t> ConfigurationOf(const SoundBuffer& sound) {
 
 class AudioCodec : public server::ObjectRoot,
                    public LibraryDispatch<IAudioCodec>,
+                   public IEncoderInfo,
                    public ReportsFailures<AudioCodec>,
                    private LiveObject {
  public:
@@ -158,6 +159,7 @@ class AudioCodec : public server::ObjectRoot,
   void FinalRelease() noexcept {}
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IAudioCodec) return static_cast<IAudioCodec*>(this);
+    if (iid == IID_IEncoderInfo) return static_cast<IEncoderInfo*>(this);
     return ErrorInfoInterfaceFor(iid);
   }
 
@@ -196,6 +198,29 @@ class AudioCodec : public server::ObjectRoot,
       if (!format) return E_POINTER;
       *format = nullptr;
       return CreateAudioOutputFormat(OutputValues(), format);
+    });
+  }
+
+  // IEncoderInfo: sound has no configuration frame and no reordering; its priming needs the
+  // encoder, which is made here when the first sound has not made it yet.
+  HRESULT STDMETHODCALLTYPE GetConfiguration(IUnknown** record) override {
+    return Edge(IID_IEncoderInfo, __func__, [&] {
+      if (!record) return E_POINTER;
+      *record = nullptr;
+      return S_FALSE;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_DecodeDelay(double* delay) override {
+    return GetProperty(IID_IEncoderInfo, __func__, delay, 0.0);
+  }
+  HRESULT STDMETHODCALLTYPE get_Priming(double* priming) override {
+    return Edge(IID_IEncoderInfo, __func__, [&] {
+      if (!priming) return E_POINTER;
+      *priming = 0.0;
+      if (!m_hasTarget || (m_mode != AudioMode_Encoding && m_mode != AudioMode_Finishing)) return S_OK;
+      TELO_RETURN_IF_FAILED(EnsureEncoder());
+      *priming = static_cast<double>(m_encoder->Priming()) * 1000.0 / m_target.sampleRate;
+      return S_OK;
     });
   }
 
@@ -299,6 +324,15 @@ class AudioCodec : public server::ObjectRoot,
     return hr;
   }
 
+  HRESULT EnsureEncoder() {
+    if (m_encoder) return S_OK;
+    std::unique_ptr<AudioEncoder> encoder;
+    TELO_RETURN_IF_FAILED(TheBackend().MakeAudioEncoder(m_target, &encoder));
+    if (!encoder) return E_UNEXPECTED;
+    m_encoder = std::move(encoder);
+    return S_OK;
+  }
+
   HRESULT Encode(const SoundBuffer& input, IUnknown** output, bool last) {
     const WaveFormat& pcm = input.header;
     if (pcm.formatTag != kWaveFormatPcm && pcm.formatTag != kWaveFormatExtensible) return E_INVALIDARG;
@@ -306,12 +340,7 @@ class AudioCodec : public server::ObjectRoot,
         pcm.samplesPerSec > 0x7FFFFFFF)
       return E_INVALIDARG;
     if (!m_hasTarget) return E_UNEXPECTED;
-    if (!m_encoder) {
-      std::unique_ptr<AudioEncoder> encoder;
-      TELO_RETURN_IF_FAILED(TheBackend().MakeAudioEncoder(m_target, &encoder));
-      if (!encoder) return E_UNEXPECTED;
-      m_encoder = std::move(encoder);
-    }
+    TELO_RETURN_IF_FAILED(EnsureEncoder());
     EncodedAudio encoded;
     TELO_RETURN_IF_FAILED(m_encoder->Encode(input.payload, input.payloadSize, static_cast<LONG>(pcm.samplesPerSec),
                                             pcm.channels, pcm.bitsPerSample, &encoded));

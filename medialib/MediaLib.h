@@ -98,7 +98,8 @@
 //   format's FourCC and KeyFrame 1; S_FALSE and null for H.263 and while not encoding.
 //   DecodeDelay: the ms by which decode times run ahead of presentation times, known from
 //   StartEncoding: the encoder's reorder depth in frames (libx264's has_b_frames, 2 with
-//   its B-pyramid) x 1000 / the frame rate; 0 for H.263 and while not encoding.
+//   its B-pyramid) x 1000 / the frame rate; 0 for H.263 and while not encoding. Priming:
+//   0 (video has none).
 //   Format: the codec's own VideoFormat object, with the class's defaults at creation; the
 //   put copies the values of a format of this library (of another, what IVideoFormat
 //   reads), the get hands out the object itself.
@@ -147,7 +148,8 @@
 //   encoder's AudioSpecificConfig (FFmpeg's: five bytes, with its SBR signalling
 //   extension); then the AAC frames this chunk completed, each behind its 7-byte ADTS
 //   header (no CRC). The first AAC frame is the encoder's priming (1024 samples), which
-//   FLV cannot mark: the sound plays that much late. Duration = the frames' playing time
+//   FLV cannot mark; IEncoderInfo::Priming (on AudioCodec too) tells it, in ms at the
+//   target rate (the reference backend's encoders have none: 0). Duration = the frames' playing time
 //   in ms. Encoding without a target format fails with E_UNEXPECTED.
 //   TimeStamp: the input's, in both directions.
 //   OutputFormat: a snapshot. Decoding: the decoded PCM's rate, channels and bits, DataRate

@@ -180,6 +180,9 @@ class VideoCodec : public server::ObjectRoot,
   HRESULT STDMETHODCALLTYPE get_DecodeDelay(double* delay) override {
     return GetProperty(IID_IEncoderInfo, __func__, delay, m_state == VideoCodecState_Encoding ? m_decodeDelayMs : 0.0);
   }
+  HRESULT STDMETHODCALLTYPE get_Priming(double* priming) override {
+    return GetProperty(IID_IEncoderInfo, __func__, priming, 0.0);
+  }
 
  private:
   HRESULT StartEncoder() {

@@ -196,6 +196,8 @@ class AudioEncoder {
   virtual HRESULT Finish(EncodedAudio* out) = 0;
   // AAC: the AudioSpecificConfig of the stream, known from creation; empty for MP3.
   virtual std::vector<uint8_t> Configuration() const { return {}; }
+  // Sample frames the encoder puts before the first one it was given, known from creation.
+  virtual int64_t Priming() const { return 0; }
 };
 
 struct ConversionTarget {

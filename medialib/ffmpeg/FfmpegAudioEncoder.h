@@ -37,6 +37,8 @@ class FfmpegAudioEncoder final : public AudioEncoder {
   // The samples short of a whole frame go out as a short last frame, then the encoder's delay.
   HRESULT Finish(EncodedAudio* out) override;
   std::vector<uint8_t> Configuration() const override { return m_configuration; }
+  // The encoder's own word: 1024 for FFmpeg's AAC, LAME's delay for MP3.
+  int64_t Priming() const override { return m_context ? m_context->initial_padding : 0; }
 
  private:
   void OpenEncoder(const AudioEncoderSettings& settings);

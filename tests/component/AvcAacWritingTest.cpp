@@ -2,11 +2,13 @@
 // back and reorder them as B-frames do: the tags that timing makes, on both platforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "MediaObjects.h"
 #include "WritingFixture.h"
 #include "component/FourCC.h"
+#include "component/HeldAudioTags.h"
 #include "format/AvcConfiguration.h"
 
 namespace telo::test {
@@ -160,6 +162,66 @@ TEST_F(AvcAacWritingTest, SoundMovesOnByTheVideosDecodeDelay) {
     EXPECT_EQ(view.TimestampsOfType(kVideoTag).front(), 0u);
     EXPECT_EQ(view.MetadataNumber("audiocodecid"), audio == kOfferedAac ? 10 : 2);
   }
+}
+
+// The H.264 encoder gives its frames back later than the sound of the same time comes in:
+// the sound's tags wait for the video's, so that the file is in time order as players read
+// it, and the end of the sequence stays last. Sound written with no video to wait for
+// beyond what is kept back goes out anyway: nothing is lost.
+TEST_F(AvcAacWritingTest, SoundTagsWaitForTheVideoOfTheirTime) {
+  for (const LONG audio : {kOfferedMp3, kOfferedAac}) {
+    SCOPED_TRACE(audio);
+    file = CreateFile3();
+    ChooseAvc(25.0);
+    ChooseAudio(44100, 2, 16, 96000, audio);
+    ASSERT_EQ(Create(), S_OK);
+    for (int k = 0; k < 12; ++k) {
+      ASSERT_EQ(WriteVideoAt(k * 40.0, 40.0), S_OK);
+      ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(44100, 2, 16, std::vector<uint8_t>(1764 * 4, 3)).get()), S_OK);
+    }
+    const FlvFileView view = CloseAndRead();
+    ASSERT_TRUE(view.wellFormed);
+    uint32_t previous = 0;
+    size_t audioTags = 0;
+    ASSERT_FALSE(view.tags.empty());
+    // The end of the sequence keeps the last frame's time, as ffmpeg's does.
+    for (size_t i = 0; i + 1 < view.tags.size(); ++i) {
+      const FlvTagView& tag = view.tags[i];
+      if (tag.type == 18) continue;
+      EXPECT_GE(tag.timestamp, previous) << "a tag of type " << int{tag.type} << " after one at " << previous;
+      previous = std::max(previous, tag.timestamp);
+      audioTags += tag.type == kAudioTag;
+    }
+    EXPECT_GT(audioTags, 0u);
+    EXPECT_EQ(view.tags.back().type, kVideoTag);
+    EXPECT_EQ(view.tags.back().data.at(1), 2) << "the end of the sequence last";
+  }
+}
+
+TEST_F(AvcAacWritingTest, SoundBeyondWhatIsKeptBackIsWrittenWhole) {
+  ChooseAvc(25.0);
+  ChooseAudio(44100, 2, 16, 96000, kOfferedMp3);
+  ASSERT_EQ(Create(), S_OK);
+  // Twice what is kept, before any picture.
+  const size_t block = 1764 * 4;
+  const size_t blocks = 2 * component::HeldAudioTags::kMaxBytes / block;
+  for (size_t k = 0; k < blocks; ++k) {
+    std::vector<uint8_t> pcm(block, static_cast<uint8_t>(k));
+    ASSERT_EQ(file->WriteAudio(MediaObjects::Pcm(44100, 2, 16, pcm).get()), S_OK);
+  }
+  WritePictures(3);
+  const FlvFileView view = CloseAndRead();
+  ASSERT_TRUE(view.wellFormed);
+  const std::vector<FlvTagView> sound = view.TagsOfType(kAudioTag);
+  std::vector<uint32_t> times;
+  size_t bytes = 0;
+  for (const FlvTagView& tag : sound) {
+    times.push_back(tag.timestamp);
+    bytes += tag.data.size() - 1;
+  }
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  EXPECT_GE(bytes, blocks * block * 9 / 10) << "the sound's bytes, as the reference encoder keeps them";
+  EXPECT_EQ(view.tags.at(1).type, kAudioTag) << "the oldest sound went out before the first picture came";
 }
 
 }  // namespace

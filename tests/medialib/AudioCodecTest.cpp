@@ -251,5 +251,35 @@ TEST_F(AudioCodecTest, EncodesPcmAsAdtsFramesBehindAnAacHeader) {
   Convert(codec.get(), SoundBuffer(Concat(pcmHeader, pcm)).get(), E_INVALIDARG);
 }
 
+// What a writer asks of the sound's encoder: no configuration frame, no reordering, and the
+// priming, which the reference encoders do not put in; a target no encoder takes fails there.
+TEST_F(AudioCodecTest, TellsAWriterItsPriming) {
+  ComPtr<IAudioCodec> codec = Codec();
+  ComPtr<IEncoderInfo> info;
+  ASSERT_EQ(codec->QueryInterface(IID_IEncoderInfo, info.put_void()), S_OK);
+  double priming = -1, delay = -1;
+  EXPECT_EQ(info->get_Priming(&priming), S_OK);
+  EXPECT_EQ(priming, 0.0) << "no target";
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_AudioFormat);
+  ASSERT_EQ(target->put_FormatTag(255), S_OK);
+  ASSERT_EQ(target->put_SampleRate(44100), S_OK);
+  ASSERT_EQ(target->put_Channels(2), S_OK);
+  ASSERT_EQ(target->put_BitRate(96000), S_OK);
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Encoding), S_OK);
+  priming = -1;
+  EXPECT_EQ(info->get_Priming(&priming), S_OK);
+  EXPECT_EQ(priming, 0.0);
+  EXPECT_EQ(info->get_DecodeDelay(&delay), S_OK);
+  EXPECT_EQ(delay, 0.0);
+  ComPtr<IUnknown> record;
+  EXPECT_EQ(info->GetConfiguration(record.put()), S_FALSE);
+  EXPECT_FALSE(record);
+  EXPECT_EQ(info->get_Priming(nullptr), E_POINTER);
+  ASSERT_EQ(target->put_SampleRate(44000), S_OK);
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  EXPECT_EQ(info->get_Priming(&priming), E_INVALIDARG);
+}
+
 }  // namespace
 }  // namespace telo::test

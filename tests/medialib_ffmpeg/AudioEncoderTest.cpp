@@ -284,6 +284,7 @@ TEST_P(AacEncoding, AdtsFramesThatDecodeBackToTheToneOneFrameLate) {
     }
   }
   EXPECT_EQ(best, 1024u);
+  EXPECT_EQ(encoder->Priming(), 1024) << "what the encoder says it puts in front";
   double signal = 0, noise = 0;
   for (size_t i = 0; i < samples; ++i) {
     const double s = FirstChannel(pcm, channels, i), d = FirstChannel(decoded, channels, i + 1024);

@@ -57,7 +57,7 @@ struct Combination {
   const char* audioCodec;
   DWORD readFourCC;        // as the component reports the file's video
   double minimumPsnr;      // dB, every frame
-  int soundDelay;          // sample frames the encoder puts before the sound
+  int soundDelay;          // sample frames the sound plays late beside the pictures
 };
 
 void PrintTo(const Combination& c, std::ostream* out) { *out << c.name; }
@@ -170,11 +170,14 @@ class EveryCombination : public WritingFixture, public ::testing::WithParamInter
   }
 };
 
-// No error by flvmeta's check, not a word from ffmpeg decoding it all.
+// No error by flvmeta's check and the streams in step, not a word from ffmpeg decoding it
+// it all.
 TEST_P(EveryCombination, PeersFindNothingWrong) {
   const ToolResult check = RunTool("flvmeta --check " + Quoted(output.Path()) + " 2>&1");
   EXPECT_EQ(check.exitCode, 0) << check.Text();
   EXPECT_NE(("\n" + check.Text()).find("\n0 error(s)"), std::string::npos) << check.Text();
+  // W40024: the tags of the two streams are out of time order (x264 looks 1.7 s ahead).
+  EXPECT_EQ(check.Text().find("desynchronized"), std::string::npos) << check.Text();
   const ToolResult decoding = RunTool("ffmpeg -nostdin -v warning -i " + Quoted(output.Path()) + " -f null - 2>&1");
   EXPECT_EQ(decoding.exitCode, 0);
   EXPECT_EQ(decoding.Text(), "");
@@ -233,8 +236,8 @@ TEST_P(VideoCombination, EveryPictureIsItsOwnSourceFrame) {
   RecordProperty("worst_psnr_db", std::to_string(worst));
 }
 
-// The sound plays where the source put it beside the pictures, late by the encoder's own
-// delay and no more (AAC's priming frame, LAME's 1105 samples), which FLV cannot mark.
+// The sound plays where the source put it beside the pictures: with AAC exactly, with MP3
+// late by LAME's delay as these files always were.
 TEST_P(SoundCombination, TheSoundLinesUpWithTheSource) {
   const Combination& c = GetParam();
   const std::vector<uint8_t> decoded = FfmpegDecode("0:a", "-f s16le -c:a pcm_s16le");
@@ -300,13 +303,16 @@ using component::kFourCCAVC1;
 using component::kFourCCH263;
 using component::kFourCCS263;
 
-constexpr int kLameDelay = 1105;   // LAME's 576 samples and the MP3 decoder's 529
-constexpr int kAacPriming = 1024;  // one frame
+// MP3 files are written as they always were: LAME's 576 samples and the MP3 decoder's 529
+// late. AAC's priming frame moves the sound's tags earlier, beside pictures; alone, the
+// sound has nothing to be late against but starts with it.
+constexpr int kLameDelay = 1105;
+constexpr int kAacPriming = 1024;
 
 const Combination kH263Mp3{"H263_Mp3", kFourCCH263, kOfferedMp3, "flv1", "mp3", kFourCCS263, 35.0, kLameDelay};
-const Combination kH263Aac{"H263_Aac", kFourCCH263, kOfferedAac, "flv1", "aac", kFourCCS263, 35.0, kAacPriming};
+const Combination kH263Aac{"H263_Aac", kFourCCH263, kOfferedAac, "flv1", "aac", kFourCCS263, 35.0, 0};
 const Combination kAvcMp3{"Avc_Mp3", kFourCCAVC1, kOfferedMp3, "h264", "mp3", kFourCCAVC1, 35.0, kLameDelay};
-const Combination kAvcAac{"Avc_Aac", kFourCCAVC1, kOfferedAac, "h264", "aac", kFourCCAVC1, 35.0, kAacPriming};
+const Combination kAvcAac{"Avc_Aac", kFourCCAVC1, kOfferedAac, "h264", "aac", kFourCCAVC1, 35.0, 0};
 const Combination kH263Only{"H263_Only", kFourCCH263, -1, "flv1", nullptr, kFourCCS263, 35.0, 0};
 const Combination kAvcOnly{"Avc_Only", kFourCCAVC1, -1, "h264", nullptr, kFourCCAVC1, 35.0, 0};
 const Combination kMp3Only{"Mp3_Only", 0, kOfferedMp3, nullptr, "mp3", 0, 0.0, kLameDelay};
