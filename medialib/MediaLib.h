@@ -186,11 +186,15 @@
 //   CanDecodeAudio / CanEncodeAudio by wave format tag, each VARIANT_TRUE when the codec
 //   objects would make that decoder or encoder (E_POINTER for a null answer). The reference
 //   library answers VARIANT_FALSE to all. FFmpeg's: decoding every FourCC of the list
-//   above and tags 1, 2, 85 and 255; encoding the H.263 and VP6 FourCCs and tag 85. The
-//   Windows library asks the system: H.264 through Media Foundation's decoder, tag 1 by
-//   itself, 85 through an ACM MP3 driver, 255 through Media Foundation's AAC decoder, each
-//   where the system has it; no encoder; everything else VARIANT_FALSE, and
-//   MediaError_NoCodec when it is tried.
+//   above and tags 1, 2, 85 and 255; encoding the H.263 and VP6 FourCCs, AVC1 where FFmpeg
+//   has libx264, tags 85 and 255. The Windows library asks the system: decoding H.264
+//   through Media Foundation's decoder, tag 1 by itself, 6, 7, 17 and 85 through ACM's
+//   G.711, IMA ADPCM and MP3 drivers, 255 through Media Foundation's AAC decoder; encoding
+//   AVC1 and tag 255 through Media Foundation's H.264 and AAC encoders (Windows 8 on; Wine
+//   8 has none); each where the system has it. Tag 2 answers VARIANT_FALSE, as the
+//   component hands it for Flash ADPCM, which no driver reads (Microsoft ADPCM under tag 2,
+//   with its ADPCMWAVEFORMAT, still decodes through msadp32.acm); everything else
+//   VARIANT_FALSE, and MediaError_NoCodec when it is tried.
 #pragma once
 
 #include "TeloMedia.h"

@@ -31,6 +31,8 @@ const PlatformCodecs::System& PlatformCodecs::Asked() {
     System s;
     s.h264Decoder = MfPlatform::Has(MFT_CATEGORY_VIDEO_DECODER, MFMediaType_Video, MFVideoFormat_H264, GUID_NULL);
     s.aacDecoder = MfPlatform::Has(MFT_CATEGORY_AUDIO_DECODER, MFMediaType_Audio, MFAudioFormat_AAC, GUID_NULL);
+    s.h264Encoder = MfPlatform::Has(MFT_CATEGORY_VIDEO_ENCODER, MFMediaType_Video, GUID_NULL, MFVideoFormat_H264);
+    s.aacEncoder = MfPlatform::Has(MFT_CATEGORY_AUDIO_ENCODER, MFMediaType_Audio, GUID_NULL, MFAudioFormat_AAC);
     return s;
   }();
   return system;
@@ -52,6 +54,24 @@ PlatformAudioDecoder PlatformCodecs::AudioDecoderFor(const AudioDecoderSettings&
 
 AcmCoding PlatformCodecs::AcmCodingOf(const AudioDecoderSettings& settings) noexcept {
   return AcmCodingFor(settings).value_or(AcmCoding::Mp3);
+}
+
+PlatformEncoder PlatformCodecs::VideoEncoderFor(LONG fourCC, LONG codecKind) {
+  if (CodingOf(fourCC, codecKind) == VideoCoding::H264 && Asked().h264Encoder) return PlatformEncoder::MediaFoundation;
+  return PlatformEncoder::None;
+}
+
+PlatformEncoder PlatformCodecs::AudioEncoderFor(LONG formatTag) {
+  if (formatTag == kWaveFormatRawAac && Asked().aacEncoder) return PlatformEncoder::MediaFoundation;
+  return PlatformEncoder::None;
+}
+
+TransformSource PlatformCodecs::H264Encoders() {
+  return MfPlatform::Source(MFT_CATEGORY_VIDEO_ENCODER, MFMediaType_Video, GUID_NULL, MFVideoFormat_H264);
+}
+
+TransformSource PlatformCodecs::AacEncoders() {
+  return MfPlatform::Source(MFT_CATEGORY_AUDIO_ENCODER, MFMediaType_Audio, GUID_NULL, MFAudioFormat_AAC);
 }
 
 }  // namespace telo::medialib

@@ -14,8 +14,13 @@ bool BackendDecodesVideo(LONG fourCC) noexcept {
   }
 }
 
-// No encoder yet (WindowsBackend.h).
-bool BackendEncodesVideo(LONG) noexcept { return false; }
+bool BackendEncodesVideo(LONG fourCC) noexcept {
+  try {
+    return PlatformCodecs::VideoEncoderFor(fourCC, -1) != PlatformEncoder::None;
+  } catch (...) {
+    return false;
+  }
+}
 
 bool BackendDecodesAudio(LONG formatTag) noexcept {
   try {
@@ -27,6 +32,12 @@ bool BackendDecodesAudio(LONG formatTag) noexcept {
   }
 }
 
-bool BackendEncodesAudio(LONG) noexcept { return false; }
+bool BackendEncodesAudio(LONG formatTag) noexcept {
+  try {
+    return PlatformCodecs::AudioEncoderFor(formatTag) != PlatformEncoder::None;
+  } catch (...) {
+    return false;
+  }
+}
 
 }  // namespace telo::medialib
