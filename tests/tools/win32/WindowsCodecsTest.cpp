@@ -113,7 +113,7 @@ TEST(FlvToolOnWindowsCodecs, RefusesToDecodeWhatTheSystemLacksNamingTheCodec) {
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
 }
 
-// Wine 8 has no encoder for what the tool writes: a refusal, and no file at all.
+// Wine 8 has no encoder for what the tool writes, H.264 included: a refusal, and no file at all.
 TEST(FlvToolOnWindowsCodecs, EncodingIsRefusedAndWritesNothing) {
   const std::string folder = ScratchFolder("encode");
   const struct {
@@ -122,6 +122,8 @@ TEST(FlvToolOnWindowsCodecs, EncodingIsRefusedAndWritesNothing) {
   } cases[] = {
       {{"encode", ToolFixture("clip.y4m"), "-o", folder + "/out.flv"}, "encode Sorenson H.263 video"},
       {{"encode", ToolFixture("clip.y4m"), "-o", folder + "/vp6.flv", "--fourcc", "VP62"}, "encode VP6 video"},
+      {{"encode", ToolFixture("clip.y4m"), "-o", folder + "/avc.flv", "--fourcc", "AVC1", "--audio", "aac"},
+       "encode H.264 video"},
       {{"demo", folder + "/demo"}, "encode Sorenson H.263 video"},
   };
   for (const auto& c : cases) {
