@@ -120,8 +120,7 @@ HRESULT MfAacEncoder::Finish(EncodedAudio* out) {
   if (m_finished) return S_OK;
   try {
     m_finished = true;
-    ThrowIfFailed(m_pump->Transform()->ProcessMessage(MFT_MESSAGE_NOTIFY_END_OF_STREAM, 0));
-    m_pump->Drain([&](IMFSample* coded) { Append(coded, out); });
+    m_pump->EndStream([&](IMFSample* coded) { Append(coded, out); });
     return S_OK;
   } catch (...) {
     return CurrentExceptionToHResult();

@@ -173,8 +173,7 @@ HRESULT MfAvcEncoder::Drain(std::vector<EncodedFrame>* out) {
   if (m_drained) return S_OK;
   try {
     m_drained = true;
-    ThrowIfFailed(m_pump->Transform()->ProcessMessage(MFT_MESSAGE_NOTIFY_END_OF_STREAM, 0));
-    m_pump->Drain([&](IMFSample* coded) { Take(coded, out); });
+    m_pump->EndStream([&](IMFSample* coded) { Take(coded, out); });
     return S_OK;
   } catch (...) {
     return CurrentExceptionToHResult();
