@@ -125,6 +125,7 @@ bool KnownDecoderTag(uint16_t tag) {
     case kWaveFormatAdpcm:
     case kWaveFormatALaw:
     case kWaveFormatMuLaw:
+    case kWaveFormatImaAdpcm:
     case kWaveFormatMp3:
     case kWaveFormatRawAac:
     case kWaveFormatNellymoser:
@@ -133,11 +134,15 @@ bool KnownDecoderTag(uint16_t tag) {
   }
 }
 
-// What configures the decoder beside the header's fields: raw AAC's AudioSpecificConfig.
-// Other tags' extensions (MP3's) describe the stream and configure nothing.
+// What configures the decoder beside the header's fields: raw AAC's AudioSpecificConfig,
+// the ADPCM codings' block layout (Microsoft's on tag 2 only where its header says so, so
+// that Flash ADPCM keeps none). Other tags' extensions (MP3's) configure nothing.
 std::vector<uint8_t> ConfigurationOf(const SoundBuffer& sound) {
-  if (sound.header.formatTag != kWaveFormatRawAac) return {};
-  return std::vector<uint8_t>(sound.extra, sound.extra + sound.header.extraSize);
+  const WaveFormat& header = sound.header;
+  const bool configures = header.formatTag == kWaveFormatRawAac || header.formatTag == kWaveFormatImaAdpcm ||
+                          IsMicrosoftAdpcm(header, sound.extra);
+  if (!configures) return {};
+  return std::vector<uint8_t>(sound.extra, sound.extra + header.extraSize);
 }
 
 class AudioCodec : public server::ObjectRoot,
@@ -268,7 +273,9 @@ class AudioCodec : public server::ObjectRoot,
     const WaveFormat& header = input.header;
     if (!KnownDecoderTag(header.formatTag)) return E_INVALIDARG;
     std::vector<uint8_t> configuration = ConfigurationOf(input);
-    if (m_decoder && m_decoderTag == header.formatTag && m_decoderConfiguration == configuration) return S_OK;
+    if (m_decoder && m_decoderTag == header.formatTag && m_decoderConfiguration == configuration &&
+        m_decoderBlockAlign == header.blockAlign)
+      return S_OK;
     AudioDecoderSettings settings = m_input;
     settings.formatTag = header.formatTag;
     if (settings.sampleRate == 0) settings.sampleRate = static_cast<LONG>(header.samplesPerSec);
@@ -276,6 +283,7 @@ class AudioCodec : public server::ObjectRoot,
     if (settings.bitsPerSample == 0) settings.bitsPerSample = header.bitsPerSample;
     settings.averageBytesPerSecond = static_cast<LONG>(header.avgBytesPerSec & 0x7FFFFFFF);
     settings.configuration = configuration;
+    settings.blockAlign = header.blockAlign;
     m_decoder.reset();
     std::unique_ptr<AudioDecoder> decoder;
     TELO_RETURN_IF_FAILED(TheBackend().MakeAudioDecoder(settings, &decoder));
@@ -283,6 +291,7 @@ class AudioCodec : public server::ObjectRoot,
     m_decoder = std::move(decoder);
     m_decoderTag = header.formatTag;
     m_decoderConfiguration = std::move(configuration);
+    m_decoderBlockAlign = header.blockAlign;
     // Until the decoder's first samples say otherwise; only PCM keeps 8 bits.
     const bool eightBits = settings.bitsPerSample == 8 && header.formatTag == kWaveFormatPcm;
     m_pcm = PcmChunk{{}, settings.sampleRate, settings.channels, eightBits ? 8 : 16};
@@ -352,6 +361,7 @@ class AudioCodec : public server::ObjectRoot,
   std::unique_ptr<AudioDecoder> m_decoder;
   uint16_t m_decoderTag = 0;
   std::vector<uint8_t> m_decoderConfiguration;  // what m_decoder was made with
+  uint16_t m_decoderBlockAlign = 0;
   PcmChunk m_pcm;  // the format of the decoded samples (no bytes)
   AudioEncoderSettings m_target;
   bool m_hasTarget = false;

@@ -115,12 +115,22 @@
 // format.
 //   SetInputFormat(rate, channels, bits, kind): kind AudioInput_HeaderInFront (2) only:
 //   every input buffer is an 18-byte WAVEFORMATEX (plus cbSize bytes) followed by the
-//   payload; the header's format tag chooses the decoder (1 PCM, 2 ADPCM, 85 MP3, 255 raw
-//   AAC; others E_INVALIDARG). A rate or channel count of 0 means the header's.
+//   payload; the header's format tag chooses the decoder (1 PCM, 2 ADPCM, 6 G.711 A-law,
+//   7 G.711 mu-law, 17 IMA ADPCM, 85 MP3, 255 raw AAC, 0x4E4C Nellymoser, 0xA109 Speex;
+//   others E_INVALIDARG). A rate or channel count of 0 means the header's.
+//   Tag 2 names two codings. It is Microsoft ADPCM when the header is an ADPCMWAVEFORMAT:
+//   1 or 2 channels, nBlockAlign at least 7 bytes a channel, and an extension of
+//   wSamplesPerBlock (2 or more), wNumCoef (7 or more) and its coefficient pairs, cbSize at
+//   least 4 + 4 x wNumCoef (so 32 and up). Any other tag-2 header is Flash ADPCM, FLV's own,
+//   which the component describes with cbSize 0; it is never handed to a Microsoft ADPCM
+//   decoder. The extensions of Microsoft ADPCM and IMA ADPCM (wSamplesPerBlock) configure
+//   their decoders with nBlockAlign, the block size; a payload may end inside a block, whose
+//   rest the next one brings. FFmpeg's library decodes neither (E_NOTIMPL).
 //   Raw AAC (0x00FF): the header's cbSize bytes are the AudioSpecificConfig, the payload one
 //   raw AAC frame. The configuration, not the header, says the rate and channels; one that
 //   differs from the last makes the decoder anew, and without one the buffer is refused
-//   with MediaError_NotConfigured. The cbSize bytes of the other tags configure nothing.
+//   with MediaError_NotConfigured. The cbSize bytes of the other tags but the ADPCM ones
+//   above configure nothing.
 //   Decoding output: an 18-byte PCM WAVEFORMATEX (tag 1) and the interleaved samples the
 //   payload completed (possibly none: the header alone); Duration = their playing time.
 //   Samples are 16-bit signed (8-bit unsigned PCM may stay as it is), at the decoder's own
@@ -176,11 +186,15 @@
 //   CanDecodeAudio / CanEncodeAudio by wave format tag, each VARIANT_TRUE when the codec
 //   objects would make that decoder or encoder (E_POINTER for a null answer). The reference
 //   library answers VARIANT_FALSE to all. FFmpeg's: decoding every FourCC of the list
-//   above and tags 1, 2, 85 and 255; encoding the H.263 and VP6 FourCCs and tag 85. The
-//   Windows library asks the system: H.264 through Media Foundation's decoder, tag 1 by
-//   itself, 85 through an ACM MP3 driver, 255 through Media Foundation's AAC decoder, each
-//   where the system has it; no encoder; everything else VARIANT_FALSE, and
-//   MediaError_NoCodec when it is tried.
+//   above and tags 1, 2, 85 and 255; encoding the H.263 and VP6 FourCCs, AVC1 where FFmpeg
+//   has libx264, tags 85 and 255. The Windows library asks the system: decoding H.264
+//   through Media Foundation's decoder, tag 1 by itself, 6, 7, 17 and 85 through ACM's
+//   G.711, IMA ADPCM and MP3 drivers, 255 through Media Foundation's AAC decoder; encoding
+//   AVC1 and tag 255 through Media Foundation's H.264 and AAC encoders (Windows 8 on; Wine
+//   8 has none); each where the system has it. Tag 2 answers VARIANT_FALSE, as the
+//   component hands it for Flash ADPCM, which no driver reads (Microsoft ADPCM under tag 2,
+//   with its ADPCMWAVEFORMAT, still decodes through msadp32.acm); everything else
+//   VARIANT_FALSE, and MediaError_NoCodec when it is tried.
 #pragma once
 
 #include "TeloMedia.h"

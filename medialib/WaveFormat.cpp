@@ -33,6 +33,15 @@ size_t WaveFormat::Read(const uint8_t* data, size_t size, WaveFormat* format) {
   return kWaveFormatSize + read.extraSize;
 }
 
+bool IsMicrosoftAdpcm(const WaveFormat& header, const uint8_t* extra) noexcept {
+  constexpr uint16_t kStandardPairs = 7;
+  if (header.formatTag != kWaveFormatAdpcm || header.channels < 1 || header.channels > 2) return false;
+  if (header.blockAlign < 7 * header.channels || header.extraSize < 4 || !extra) return false;
+  const uint16_t samplesPerBlock = Read16(extra);
+  const uint16_t pairs = Read16(extra + 2);
+  return samplesPerBlock >= 2 && pairs >= kStandardPairs && header.extraSize >= 4 + 4 * size_t{pairs};
+}
+
 void WaveFormat::AppendTo(std::vector<uint8_t>* out) const {
   Append16(out, formatTag);
   Append16(out, channels);

@@ -16,6 +16,7 @@ inline constexpr uint16_t kWaveFormatPcm = static_cast<uint16_t>(WaveFormatTag::
 inline constexpr uint16_t kWaveFormatAdpcm = static_cast<uint16_t>(WaveFormatTag::Adpcm);
 inline constexpr uint16_t kWaveFormatALaw = static_cast<uint16_t>(WaveFormatTag::ALaw);
 inline constexpr uint16_t kWaveFormatMuLaw = static_cast<uint16_t>(WaveFormatTag::MuLaw);
+inline constexpr uint16_t kWaveFormatImaAdpcm = static_cast<uint16_t>(WaveFormatTag::ImaAdpcm);
 inline constexpr uint16_t kWaveFormatMp3 = static_cast<uint16_t>(WaveFormatTag::Mp3);
 inline constexpr uint16_t kWaveFormatRawAac = static_cast<uint16_t>(WaveFormatTag::RawAac);
 inline constexpr uint16_t kWaveFormatNellymoser = static_cast<uint16_t>(WaveFormatTag::Nellymoser);
@@ -37,6 +38,14 @@ struct WaveFormat {
   // 18 bytes.
   void AppendTo(std::vector<uint8_t>* out) const;
 };
+
+// Tag 2 names two codings: FLV's own (Flash) ADPCM, which the component describes with no
+// extension, and Microsoft ADPCM, whose header is an ADPCMWAVEFORMAT. The header is
+// Microsoft's when it has a block size (nBlockAlign of at least 7 bytes a channel, 1 or 2
+// channels) and an extension of wSamplesPerBlock (at least 2), wNumCoef (at least the 7
+// standard pairs) and that many coefficient pairs: cbSize at least 4 + 4 x wNumCoef, so 32
+// and up. `extra` holds the header's cbSize bytes.
+bool IsMicrosoftAdpcm(const WaveFormat& header, const uint8_t* extra) noexcept;
 
 // The twelve bytes after an MP3 WAVEFORMATEX (cbSize 12).
 struct Mp3WaveExtension {

@@ -138,8 +138,9 @@ class VideoEncoder {
   virtual std::vector<uint8_t> Configuration() const { return {}; }
 };
 
-// Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (FLV's Flash ADPCM), 85 MP3,
-// 255 raw AAC.
+// Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (Flash ADPCM, or Microsoft ADPCM
+// with a configuration), 6 G.711 A-law, 7 G.711 mu-law, 17 IMA ADPCM, 85 MP3, 255 raw AAC,
+// and FLV's Nellymoser and Speex (media/WaveFormatTag.h).
 struct AudioDecoderSettings {
   LONG formatTag = 0;
   LONG sampleRate = 0;
@@ -147,8 +148,12 @@ struct AudioDecoderSettings {
   LONG bitsPerSample = 0;
   LONG averageBytesPerSecond = 0;  // the input header's; 0 when unknown
   // Raw AAC: the AudioSpecificConfig, without which it is refused (MediaError_NotConfigured);
-  // its rate and channels prevail over the fields above. Empty for the other tags.
+  // its rate and channels prevail over the fields above. Tag 2: the ADPCMWAVEFORMAT
+  // extension (wSamplesPerBlock, wNumCoef, the pairs) of a Microsoft ADPCM header
+  // (IsMicrosoftAdpcm, medialib/WaveFormat.h); empty for Flash ADPCM. Tag 17: the header's
+  // extension (wSamplesPerBlock), possibly empty. Empty for the other tags.
   std::vector<uint8_t> configuration{};
+  LONG blockAlign = 0;  // the input header's nBlockAlign: the ADPCM codings' block size
 };
 
 struct PcmChunk {

@@ -28,6 +28,8 @@ AVCodecID FfmpegAudioDecoder::CodecFor(LONG formatTag, LONG bitsPerSample) noexc
 FfmpegAudioDecoder::FfmpegAudioDecoder(const AudioDecoderSettings& settings) {
   if (settings.sampleRate <= 0 || settings.sampleRate > 384000 || settings.channels <= 0 || settings.channels > 8)
     ThrowHResult(E_INVALIDARG);
+  // Microsoft ADPCM shares Flash ADPCM's tag; the Flash decoder would misread it.
+  if (settings.formatTag == kWaveFormatAdpcm && !settings.configuration.empty()) ThrowHResult(E_NOTIMPL);
   const AVCodecID id = CodecFor(settings.formatTag, settings.bitsPerSample);
   const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
   if (!codec) ThrowHResult(E_NOTIMPL);

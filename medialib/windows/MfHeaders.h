@@ -4,6 +4,8 @@
 
 #include "platform/win.h"
 
+#include <codecapi.h>
+#include <strmif.h>
 #include <mfapi.h>
 #include <mferror.h>
 #include <mfidl.h>

@@ -59,4 +59,8 @@ ComPtr<IMFTransform> MfPlatform::Make(const GUID& category, const GUID& major, c
   ThrowHResult(last);
 }
 
+TransformSource MfPlatform::Source(const GUID& category, const GUID& major, const GUID& input, const GUID& output) {
+  return [=] { return Make(category, major, input, output); };
+}
+
 }  // namespace telo::medialib

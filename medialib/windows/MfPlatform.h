@@ -3,10 +3,16 @@
 // by category and media types, the system's own order deciding between several.
 #pragma once
 
+#include <functional>
+
 #include "medialib/windows/MfHeaders.h"
 #include "platform/Resources.h"
 
 namespace telo::medialib {
+
+// Where a codec gets its transform: the system's (MfPlatform::Source) or, in tests, one of
+// theirs. Throws HResultError when there is none.
+using TransformSource = std::function<ComPtr<IMFTransform>()>;
 
 class MfPlatform {
  public:
@@ -17,6 +23,8 @@ class MfPlatform {
   static bool Has(const GUID& category, const GUID& major, const GUID& input, const GUID& output) noexcept;
   // The first such transform, activated; MediaError_NoCodec when there is none.
   static ComPtr<IMFTransform> Make(const GUID& category, const GUID& major, const GUID& input, const GUID& output);
+  // Make, called when the codec asks.
+  static TransformSource Source(const GUID& category, const GUID& major, const GUID& input, const GUID& output);
 };
 
 }  // namespace telo::medialib

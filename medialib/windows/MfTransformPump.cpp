@@ -44,6 +44,11 @@ void MfTransformPump::Drain(const Output& take) {
   Pull(take);
 }
 
+void MfTransformPump::EndStream(const Output& take) {
+  ThrowIfFailed(m_transform->ProcessMessage(MFT_MESSAGE_NOTIFY_END_OF_STREAM, 0));
+  Drain(take);
+}
+
 // False when the transform wants more input.
 bool MfTransformPump::PullOne(const Output& take) {
   for (int changes = 0; changes <= kMaxRenegotiations; ++changes) {

@@ -27,6 +27,8 @@ class MfTransformPump {
   void Pull(const Output& take);
   // The end of the stream: what the transform lets out goes to `take`.
   void Drain(const Output& take);
+  // The same, told first that no input follows, as encoders want it.
+  void EndStream(const Output& take);
 
  private:
   bool PullOne(const Output& take);

@@ -1,8 +1,12 @@
 #include "medialib/windows/WindowsBackend.h"
 
+#include <utility>
+
 #include "medialib/reference/ReferenceConverter.h"
-#include "medialib/windows/AcmMp3Decoder.h"
+#include "medialib/windows/AcmDecoder.h"
 #include "medialib/windows/MfAacDecoder.h"
+#include "medialib/windows/MfAacEncoder.h"
+#include "medialib/windows/MfAvcEncoder.h"
 #include "medialib/windows/MfH264Decoder.h"
 #include "medialib/windows/PcmDecoder.h"
 #include "medialib/windows/PlatformCodecs.h"
@@ -13,10 +17,10 @@ namespace telo::medialib {
 namespace {
 
 // The codec constructors raise HResultError, which comes back here as the HRESULT.
-template <typename Codec, typename Settings, typename Interface>
-HRESULT MakeCodec(const Settings& settings, std::unique_ptr<Interface>* out) noexcept {
+template <typename Codec, typename Interface, typename... Arguments>
+HRESULT MakeCodec(std::unique_ptr<Interface>* out, const Arguments&... arguments) noexcept {
   try {
-    *out = std::make_unique<Codec>(settings);
+    *out = std::make_unique<Codec>(arguments...);
     return S_OK;
   } catch (...) {
     return CurrentExceptionToHResult();
@@ -32,31 +36,34 @@ HRESULT WindowsBackend::MakeVideoDecoder(const VideoDecoderSettings& settings, s
     *out = std::make_unique<RefusingVideoDecoder>();
     return S_OK;
   }
-  return MakeCodec<MfH264Decoder>(settings, out);
+  return MakeCodec<MfH264Decoder>(out, settings);
 }
 
-HRESULT WindowsBackend::MakeVideoEncoder(const VideoEncoderSettings&, std::unique_ptr<VideoEncoder>* out) {
+HRESULT WindowsBackend::MakeVideoEncoder(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) {
   if (!out) return E_POINTER;
   out->reset();
-  return MediaError_NoCodec;
+  if (PlatformCodecs::VideoEncoderFor(settings.fourCC, settings.codecKind) == PlatformEncoder::None)
+    return MediaError_NoCodec;
+  return MakeCodec<MfAvcEncoder>(out, settings, PlatformCodecs::H264Encoders());
 }
 
 HRESULT WindowsBackend::MakeAudioDecoder(const AudioDecoderSettings& settings, std::unique_ptr<AudioDecoder>* out) {
   if (!out) return E_POINTER;
   out->reset();
-  switch (PlatformCodecs::AudioDecoderFor(settings.formatTag)) {
-    case PlatformAudioDecoder::Pcm: return MakeCodec<PcmDecoder>(settings, out);
-    case PlatformAudioDecoder::AcmMp3: return MakeCodec<AcmMp3Decoder>(settings, out);
-    case PlatformAudioDecoder::MediaFoundationAac: return MakeCodec<MfAacDecoder>(settings, out);
+  switch (PlatformCodecs::AudioDecoderFor(settings)) {
+    case PlatformAudioDecoder::Pcm: return MakeCodec<PcmDecoder>(out, settings);
+    case PlatformAudioDecoder::Acm: return MakeCodec<AcmDecoder>(out, PlatformCodecs::AcmCodingOf(settings), settings);
+    case PlatformAudioDecoder::MediaFoundationAac: return MakeCodec<MfAacDecoder>(out, settings);
     case PlatformAudioDecoder::None: break;
   }
   return MediaError_NoCodec;
 }
 
-HRESULT WindowsBackend::MakeAudioEncoder(const AudioEncoderSettings&, std::unique_ptr<AudioEncoder>* out) {
+HRESULT WindowsBackend::MakeAudioEncoder(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) {
   if (!out) return E_POINTER;
   out->reset();
-  return MediaError_NoCodec;
+  if (PlatformCodecs::AudioEncoderFor(settings.formatTag) == PlatformEncoder::None) return MediaError_NoCodec;
+  return MakeCodec<MfAacEncoder>(out, settings, PlatformCodecs::AacEncoders());
 }
 
 HRESULT WindowsBackend::Convert(const PictureView& input, const ConversionTarget& target, Picture* output) {

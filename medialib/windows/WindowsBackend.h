@@ -1,12 +1,12 @@
 // The Windows backend: the system's own codecs, chosen codec by codec (PlatformCodecs).
 //   Video decoder: H.264 (AVC1, or FourCC 0 with codec kind 264) through MfH264Decoder;
 //     every other coding a RefusingVideoDecoder (MediaError_NoCodec at each frame).
-//   Audio decoders: tag 1 PcmDecoder, 85 AcmMp3Decoder, 255 MfAacDecoder, each where the
-//     system has it; others (2, Flash ADPCM, among them) MediaError_NoCodec.
-//   Encoders: the encoder settings name no coding yet, and what they ask for today (H.263
-//     video, MP3 sound) has no system encoder, so both answer MediaError_NoCodec. Media
-//     Foundation's H.264 and AAC encoders (Windows 8 on; Wine 8 has none) are for when the
-//     settings can ask for AVC1 and raw AAC.
+//   Audio decoders: tag 1 PcmDecoder; 6, 7, 17, 85 and 2 with Microsoft ADPCM's configuration
+//     AcmDecoder; 255 MfAacDecoder; each where the system has it; others (2 as Flash ADPCM
+//     among them) MediaError_NoCodec.
+//   Encoders: H.264 (AVC1, or FourCC 0 with codec kind 264) MfAvcEncoder, raw AAC (tag 255)
+//     MfAacEncoder, over the system's encoder transforms where it has them (Windows 8 on);
+//     MediaError_NoCodec for the rest and where it has none (as under Wine 8).
 //   Convert: the reference backend's plain C++ conversions (ReferenceConverter.h).
 #pragma once
 

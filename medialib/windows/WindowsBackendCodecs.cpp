@@ -14,17 +14,30 @@ bool BackendDecodesVideo(LONG fourCC) noexcept {
   }
 }
 
-// No encoder yet (WindowsBackend.h).
-bool BackendEncodesVideo(LONG) noexcept { return false; }
-
-bool BackendDecodesAudio(LONG formatTag) noexcept {
+bool BackendEncodesVideo(LONG fourCC) noexcept {
   try {
-    return PlatformCodecs::AudioDecoderFor(formatTag) != PlatformAudioDecoder::None;
+    return PlatformCodecs::VideoEncoderFor(fourCC, -1) != PlatformEncoder::None;
   } catch (...) {
     return false;
   }
 }
 
-bool BackendEncodesAudio(LONG) noexcept { return false; }
+bool BackendDecodesAudio(LONG formatTag) noexcept {
+  try {
+    AudioDecoderSettings settings;
+    settings.formatTag = formatTag;
+    return PlatformCodecs::AudioDecoderFor(settings) != PlatformAudioDecoder::None;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool BackendEncodesAudio(LONG formatTag) noexcept {
+  try {
+    return PlatformCodecs::AudioEncoderFor(formatTag) != PlatformEncoder::None;
+  } catch (...) {
+    return false;
+  }
+}
 
 }  // namespace telo::medialib

@@ -1,6 +1,7 @@
-// Files made by ffmpeg with H.264, AAC and MP3, read through CFLVFile3 over the Windows
-// medialib.dll, which decodes with the system's own codecs (under Wine: winegstreamer's
-// Media Foundation transforms and l3codeca.acm), against ffmpeg's decode of the same files.
+// Files made by ffmpeg with H.264, AAC, MP3 and G.711, read through CFLVFile3 over the
+// Windows medialib.dll, which decodes with the system's own codecs (under Wine:
+// winegstreamer's Media Foundation transforms, l3codeca.acm and msg711.acm), against
+// ffmpeg's decode of the same files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,11 +142,12 @@ TEST_P(WindowsAudioTest, SoundIsFfmpegsAboveSixtyDecibels) {
 }
 
 // AAC comes out as float and is rounded as ffmpeg rounds; Wine's MP3 driver (mpg123) rounds
-// its own way, up to 2 steps from ffmpeg's.
+// its own way, up to 2 steps from ffmpeg's; G.711 (msg711.acm) is exact.
 INSTANTIATE_TEST_SUITE_P(FfmpegFiles, WindowsAudioTest,
                          ::testing::Values(SoundFile{"avc_high_aac", 1}, SoundFile{"avc_baseline_ntsc_aac", 1},
                                            SoundFile{"avc_crop_aac48k", 1}, SoundFile{"avc_aac_only", 1},
-                                           SoundFile{"avc_mp3", 2}),
+                                           SoundFile{"avc_mp3", 2}, SoundFile{"table_alaw", 0},
+                                           SoundFile{"table_mulaw", 0}),
                          [](const auto& file) { return std::string(file.param.name); });
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(AudioCodecTest, RefusesModesKindsAndBuffersItDoesNotKnow) {
   EXPECT_EQ(codec->SetInputFormat(44100, 2, 16, 1), E_INVALIDARG);
 
   ASSERT_EQ(codec->put_Mode(AudioMode_Decoding), S_OK);
-  Convert(codec.get(), SoundBuffer(Concat(WaveHeader(17, 2, 44100, 16000, 0, 4), {1})).get(), E_INVALIDARG);
+  Convert(codec.get(), SoundBuffer(Concat(WaveHeader(49, 1, 8000, 1625, 65, 0), {1})).get(), E_INVALIDARG);  // GSM 6.10
   Convert(codec.get(), SoundBuffer(Bytes(17, 0)).get(), E_INVALIDARG);
   Convert(codec.get(), SoundBuffer(WaveHeader(85, 2, 44100, 16000, 0, 16, 1)).get(), E_INVALIDARG);
   Convert(codec.get(), CompressedFrame(Concat(WaveHeader(85, 2, 44100, 16000, 0, 16), {1}), 0).get(), E_NOINTERFACE);

@@ -47,6 +47,32 @@ void ExpectAnswers(const Answers& expected) {
   EXPECT_EQ(codecs->CanEncodeAudio(85, nullptr), E_POINTER);
 }
 
+// A Microsoft ADPCM sound buffer under tag 2: its ADPCMWAVEFORMAT header (mono, 22.05 kHz,
+// 512-byte blocks of 1012 samples, the seven standard pairs) and one silent block.
+[[maybe_unused]] Bytes MicrosoftAdpcmBuffer() {
+  Bytes header = WaveHeader(2, 1, 22050, 11155, 512, 4, 32);
+  const int16_t layout[] = {1012, 7, 256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
+  for (const int16_t value : layout) {
+    header.push_back(static_cast<uint8_t>(value));
+    header.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
+  }
+  Bytes block(512, 0);
+  block[1] = 16;  // the initial step (iDelta), little-endian
+  return Concat(header, block);
+}
+
+// Decodes one sound buffer in a new codec; the codec's answer.
+[[maybe_unused]] HRESULT DecodeSound(const Bytes& buffer, Bytes* pcm) {
+  ComPtr<IAudioCodec> audio = Create<IAudioCodec>(CLSID_AudioCodec);
+  if (!audio) return E_FAIL;
+  EXPECT_EQ(audio->SetInputFormat(0, 0, 0, AudioInput_HeaderInFront), S_OK);
+  EXPECT_EQ(audio->put_Mode(AudioMode_Decoding), S_OK);
+  ComPtr<IUnknown> output;
+  const HRESULT hr = audio->Convert(SoundBuffer(buffer).get(), output.put());
+  if (output) *pcm = BytesOf(output.get());
+  return hr;
+}
+
 const LONG kS263 = FourCC("S263"), kFlv1 = FourCC("FLV1"), kVp6f = FourCC("VP6F"), kAvc1 = FourCC("AVC1"),
            kHvc1 = FourCC("HVC1"), kXvid = FourCC("XVID");
 
@@ -78,17 +104,26 @@ TEST_F(FfmpegLibraryTest, TheFfmpegLibrarySaysItHasCodecsForFlvsCodings) {
                   {2, {true, false}},
                   {6, {true, false}},
                   {7, {true, false}},
+                  {17, {false, false}},
                   {85, {true, true}},
                   {255, {true, true}},
                   {0x4E4C, {true, false}},
                   {0xA109, {true, false}},
                   {11, {false, false}}}});
 }
+
+// Microsoft ADPCM under tag 2 is no Flash ADPCM: FFmpeg's Flash decoder would misread it.
+TEST_F(FfmpegLibraryTest, MicrosoftAdpcmIsRefusedNotReadAsFlashAdpcm) {
+  Bytes pcm;
+  EXPECT_EQ(DecodeSound(MicrosoftAdpcmBuffer(), &pcm), E_NOTIMPL);
+  EXPECT_TRUE(pcm.empty());
+}
 #endif
 
 #ifdef TELO_MEDIALIB_WINDOWS_MODULE
-// Under Wine 8 with GStreamer's plugins: Media Foundation decodes H.264 and AAC, l3codeca.acm
-// MP3, and there is no encoder.
+// Under Wine 8 with GStreamer's plugins: Media Foundation decodes H.264 and AAC, ACM's drivers
+// MP3, G.711 and IMA ADPCM (tag 2 asks for Flash ADPCM, which none reads), and there is no
+// encoder.
 class WindowsLibraryTest : public ModuleFixture {
  protected:
   static void SetUpTestSuite() { RegisterModule(TELO_MEDIALIB_WINDOWS_MODULE); }
@@ -100,9 +135,13 @@ TEST_F(WindowsLibraryTest, TheWindowsLibraryAnswersForTheSystemsCodecs) {
   ExpectAnswers({{{kS263, none}, {kFlv1, none}, {kVp6f, none}, {kAvc1, {true, false}}, {kHvc1, none}, {kXvid, none}},
                  {{1, {true, false}},
                   {2, none},
+                  {6, {true, false}},
+                  {7, {true, false}},
+                  {17, {true, false}},
                   {85, {true, false}},
                   {255, {true, false}},
-                  {6, none},
+                  {0x4E4C, none},
+                  {0xA109, none},
                   {11, none}}});
 }
 
@@ -126,6 +165,16 @@ TEST_F(WindowsLibraryTest, CodecObjectsRefuseWhatTheSystemLacks) {
   const Bytes adpcm = Concat(WaveHeader(2, 1, 22050, 11025, 1, 4), Bytes(64, 0x11));
   EXPECT_EQ(audio->Convert(SoundBuffer(adpcm).get(), output.put()), MediaError_NoCodec);
   EXPECT_FALSE(output);
+}
+
+// Tag 2 goes to msadp32.acm only with Microsoft ADPCM's header: one block, 1012 samples of
+// silence; the same tag as the component describes Flash ADPCM is refused (above).
+TEST_F(WindowsLibraryTest, MicrosoftAdpcmDecodesThroughTheSystemsDriver) {
+  Bytes pcm;
+  ASSERT_EQ(DecodeSound(MicrosoftAdpcmBuffer(), &pcm), S_OK);
+  ASSERT_EQ(pcm.size(), 18u + 1012 * 2);
+  EXPECT_EQ(Bytes(pcm.begin(), pcm.begin() + 18), WaveHeader(1, 1, 22050, 44100, 2, 16));
+  EXPECT_EQ(Bytes(pcm.begin() + 18, pcm.end()), Bytes(1012 * 2, 0));
 }
 #endif
 

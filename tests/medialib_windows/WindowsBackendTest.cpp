@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "TeloMedia.h"
 #include "medialib/backend/FourCC.h"
 #include "medialib/windows/MfH264Decoder.h"
 #include "medialib/windows/WindowsBackend.h"
-#include "medialib_ffmpeg/FlvPayloads.h"
+#include "medialib_windows/AvcStream.h"
 #include "medialib_ffmpeg/PictureCollector.h"
 #include "support/TempFile.h"
 
@@ -26,29 +27,6 @@ class ComApartment : public ::testing::Environment {
   void TearDown() override { CoUninitialize(); }
 };
 [[maybe_unused]] ::testing::Environment* const kApartment = ::testing::AddGlobalTestEnvironment(new ComApartment);
-
-struct AvcStream {
-  std::vector<uint8_t> configuration;
-  std::vector<std::vector<uint8_t>> frames;  // decode order
-  std::vector<double> times;                 // presentation, ms
-};
-
-// FLV's AVC bodies: packet type, composition time (SI24), data.
-AvcStream AvcStreamOf(const std::string& name) {
-  const FlvPayloads tags = ReadPayloads(FixturePath(name + ".flv"));
-  AvcStream stream;
-  for (size_t i = 0; i < tags.video.size(); ++i) {
-    const std::vector<uint8_t>& p = tags.video[i];
-    if (p.size() < 4) continue;
-    if (p[0] == 0 && stream.configuration.empty()) stream.configuration.assign(p.begin() + 4, p.end());
-    if (p[0] != 1) continue;
-    int32_t composition = p[1] << 16 | p[2] << 8 | p[3];
-    if (composition & 0x800000) composition -= 0x1000000;
-    stream.frames.emplace_back(p.begin() + 4, p.end());
-    stream.times.push_back(static_cast<double>(tags.videoTimestamps[i]) + composition);
-  }
-  return stream;
-}
 
 // Every frame in with its index as token, then the end of the stream.
 void DecodeAll(medialib::VideoDecoder& decoder, const AvcStream& stream, PictureCollector* out) {
@@ -153,15 +131,21 @@ TEST(WindowsBackend, RefusesCodingsWithoutASystemCodec) {
     EXPECT_TRUE(got.pictures.empty());
   }
   // Flash ADPCM, Nellymoser, Speex as the component tags them.
-  for (const LONG tag : {2, 6, 11, 0}) {
+  for (const LONG tag : {2, 0x4E4C, 0xA109, 11, 0}) {
     medialib::AudioDecoderSettings settings{tag, 22050, 1, 16};
     std::unique_ptr<medialib::AudioDecoder> decoder;
     EXPECT_EQ(backend.MakeAudioDecoder(settings, &decoder), MediaError_NoCodec) << tag;
   }
+  // H.263 and MP3 have no system encoder anywhere; Wine 8 has none for H.264 and AAC either.
   std::unique_ptr<medialib::VideoEncoder> videoEncoder;
-  EXPECT_EQ(backend.MakeVideoEncoder({320, 240, 25.0, 500000, 0}, &videoEncoder), MediaError_NoCodec);
+  for (const auto& [fourCC, kind] : {std::pair<LONG, LONG>{0, CodecKind_H263}, {medialib::kFourCCAvc1, CodecKind_H263},
+                                     {0, CodecKind_H264}}) {
+    medialib::VideoEncoderSettings settings{320, 240, 25.0, 500000, 0, fourCC, kind};
+    EXPECT_EQ(backend.MakeVideoEncoder(settings, &videoEncoder), MediaError_NoCodec) << fourCC << " " << kind;
+  }
   std::unique_ptr<medialib::AudioEncoder> audioEncoder;
-  EXPECT_EQ(backend.MakeAudioEncoder({44100, 2, 128000, {}}, &audioEncoder), MediaError_NoCodec);
+  for (const LONG tag : {85, 255})
+    EXPECT_EQ(backend.MakeAudioEncoder({44100, 2, 128000, {}, tag}, &audioEncoder), MediaError_NoCodec) << tag;
   EXPECT_FALSE(videoEncoder || audioEncoder);
 }
 
@@ -171,7 +155,7 @@ TEST(WindowsBackend, MakesTheDecodersTheSystemHas) {
   video.codecKind = CodecKind_H264;  // FourCC 0: the kind decides
   std::unique_ptr<medialib::VideoDecoder> decoder;
   EXPECT_EQ(backend.MakeVideoDecoder(video, &decoder), S_OK);
-  for (const LONG tag : {1, 85}) {
+  for (const LONG tag : {1, 6, 7, 85}) {
     std::unique_ptr<medialib::AudioDecoder> audio;
     EXPECT_EQ(backend.MakeAudioDecoder({tag, 44100, 2, 16}, &audio), S_OK) << tag;
   }

@@ -1,7 +1,7 @@
 // Windows: medialib.dll decodes with the system's codecs (under Wine: Media Foundation over
-// GStreamer for H.264 and AAC, l3codeca.acm for MP3), so the tool decodes today's files as
-// ffmpeg does, and refuses in one sentence, naming it, a codec the system lacks. A library
-// without any codecs (the reference one) is refused as a whole.
+// GStreamer for H.264 and AAC, ACM's l3codeca.acm for MP3 and msg711.acm for G.711), so the
+// tool decodes today's files as ffmpeg does, and refuses in one sentence, naming it, a codec
+// the system lacks. A library without any codecs (the reference one) is refused as a whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,21 @@ TEST(FlvToolOnWindowsCodecs, DecodesH264AacAndMp3PictureForPictureAsFfmpeg) {
   }
 }
 
+// FLV's G.711 through msg711.acm: the WAV holds ffmpeg's samples exactly.
+TEST(FlvToolOnWindowsCodecs, DecodesG711ToFfmpegsSamples) {
+  const std::string folder = ScratchFolder("g711");
+  for (const char* name : {"table_alaw", "table_mulaw"}) {
+    SCOPED_TRACE(name);
+    const std::string wav = folder + "/" + name + ".wav";
+    const ToolRun run = RunTool({"decode", Fixture(std::string(name) + ".flv"), "--wav", wav});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string written = ReadText(wav);
+    const std::string pcm = ReadText(Fixture(std::string(name) + ".pcm"));
+    ASSERT_EQ(written.size(), pcm.size() + 46);
+    EXPECT_EQ(written.substr(46), pcm);
+  }
+}
+
 TEST(FlvToolOnWindowsCodecs, InfoAndThumbsWorkOnH264) {
   const ToolRun info = RunTool({"info", Fixture("avc_high_aac.flv")});
   ASSERT_EQ(info.exitCode, 0) << info.err;
@@ -98,7 +113,7 @@ TEST(FlvToolOnWindowsCodecs, RefusesToDecodeWhatTheSystemLacksNamingTheCodec) {
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
 }
 
-// Wine 8 has no encoder for what the tool writes: a refusal, and no file at all.
+// Wine 8 has no encoder for what the tool writes, H.264 included: a refusal, and no file at all.
 TEST(FlvToolOnWindowsCodecs, EncodingIsRefusedAndWritesNothing) {
   const std::string folder = ScratchFolder("encode");
   const struct {
@@ -107,6 +122,8 @@ TEST(FlvToolOnWindowsCodecs, EncodingIsRefusedAndWritesNothing) {
   } cases[] = {
       {{"encode", ToolFixture("clip.y4m"), "-o", folder + "/out.flv"}, "encode Sorenson H.263 video"},
       {{"encode", ToolFixture("clip.y4m"), "-o", folder + "/vp6.flv", "--fourcc", "VP62"}, "encode VP6 video"},
+      {{"encode", ToolFixture("clip.y4m"), "-o", folder + "/avc.flv", "--fourcc", "AVC1", "--audio", "aac"},
+       "encode H.264 video"},
       {{"demo", folder + "/demo"}, "encode Sorenson H.263 video"},
   };
   for (const auto& c : cases) {
