@@ -10,6 +10,7 @@
 #include "TeloMedia.h"
 #include "medialib/backend/FourCC.h"
 #include "medialib/windows/MfH264Decoder.h"
+#include "medialib/windows/PlatformCodecs.h"
 #include "medialib/windows/WindowsBackend.h"
 #include "medialib_windows/AvcStream.h"
 #include "medialib_ffmpeg/PictureCollector.h"
@@ -136,17 +137,38 @@ TEST(WindowsBackend, RefusesCodingsWithoutASystemCodec) {
     std::unique_ptr<medialib::AudioDecoder> decoder;
     EXPECT_EQ(backend.MakeAudioDecoder(settings, &decoder), MediaError_NoCodec) << tag;
   }
-  // H.263 and MP3 have no system encoder anywhere; Wine 8 has none for H.264 and AAC either.
+  // H.263 and MP3 have no system encoder anywhere.
   std::unique_ptr<medialib::VideoEncoder> videoEncoder;
-  for (const auto& [fourCC, kind] : {std::pair<LONG, LONG>{0, CodecKind_H263}, {medialib::kFourCCAvc1, CodecKind_H263},
-                                     {0, CodecKind_H264}}) {
+  for (const auto& [fourCC, kind] : {std::pair<LONG, LONG>{0, CodecKind_H263}, {MakeFourCC('V', 'P', '6', 'F'), 0}}) {
     medialib::VideoEncoderSettings settings{320, 240, 25.0, 500000, 0, fourCC, kind};
     EXPECT_EQ(backend.MakeVideoEncoder(settings, &videoEncoder), MediaError_NoCodec) << fourCC << " " << kind;
   }
   std::unique_ptr<medialib::AudioEncoder> audioEncoder;
-  for (const LONG tag : {85, 255})
-    EXPECT_EQ(backend.MakeAudioEncoder({44100, 2, 128000, {}, tag}, &audioEncoder), MediaError_NoCodec) << tag;
+  EXPECT_EQ(backend.MakeAudioEncoder({44100, 2, 128000, {}, 85}, &audioEncoder), MediaError_NoCodec);
   EXPECT_FALSE(videoEncoder || audioEncoder);
+}
+
+// H.264 and AAC encoding is refused exactly where the system lists no encoder transform
+// (Wine 8 lists none), whichever way the coding is named.
+TEST(WindowsBackend, EncodesH264AndAacOnlyWhereTheSystemHasAnEncoder) {
+  medialib::WindowsBackend backend;
+  const bool h264 = medialib::PlatformCodecs::VideoEncoderFor(0, CodecKind_H264) != medialib::PlatformEncoder::None;
+  const bool aac = medialib::PlatformCodecs::AudioEncoderFor(255) != medialib::PlatformEncoder::None;
+  for (const auto& [fourCC, kind] : {std::pair<LONG, LONG>{medialib::kFourCCAvc1, CodecKind_H263}, {0, CodecKind_H264}}) {
+    std::unique_ptr<medialib::VideoEncoder> encoder;
+    medialib::VideoEncoderSettings settings{320, 240, 25.0, 500000, 0, fourCC, kind};
+    const HRESULT made = backend.MakeVideoEncoder(settings, &encoder);
+    if (h264) {
+      EXPECT_EQ(made, S_OK) << fourCC << " " << kind;
+    } else {
+      EXPECT_EQ(made, MediaError_NoCodec) << fourCC << " " << kind;
+      EXPECT_FALSE(encoder);
+    }
+  }
+  std::unique_ptr<medialib::AudioEncoder> encoder;
+  const HRESULT made = backend.MakeAudioEncoder({44100, 2, 128000, {}, 255}, &encoder);
+  EXPECT_EQ(made, aac ? S_OK : static_cast<HRESULT>(MediaError_NoCodec));
+  EXPECT_EQ(encoder != nullptr, aac);
 }
 
 TEST(WindowsBackend, MakesTheDecodersTheSystemHas) {
