@@ -8,6 +8,7 @@
 #include "../ServerModule.h"
 #include "TeloFLVFile3.h"
 #include "platform/Resources.h"
+#include "support/win32/LateBound.h"
 #include "support/win32/TypeLibraryEnum.h"
 
 namespace telo::test {
@@ -250,9 +251,8 @@ TEST_F(TypeLibraryTest, FileExtensionInterfaceMatchesItsTable) {
   EXPECT_EQ(attributes->guid, IID_ITeloFLVFileEx);
   info->ReleaseTypeAttr(attributes);
   // Late bound by DISPID: no file is open, so no damage; no stretch 0.
-  DISPPARAMS none = {nullptr, nullptr, 0, 0};
   UniqueVariant result;
-  ASSERT_EQ(extension->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(GetProperty(extension.get(), 1, &result), S_OK);
   EXPECT_EQ(result.type(), VT_I4);
   EXPECT_EQ(result.get().lVal, 0);
   VARIANT arguments[3];
@@ -284,31 +284,24 @@ TEST_F(TypeLibraryTest, FileOptionsAnswerLateBoundCalls) {
   UINT count = 0;
   ASSERT_EQ(options->GetTypeInfoCount(&count), S_OK);
   EXPECT_EQ(count, 1u);
-  OLECHAR name[] = OLESTR("KeyframeIndex");
-  LPOLESTR names[] = {name};
-  DISPID id = 0;
-  ASSERT_EQ(options->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+  const DISPID id = DispIdOf(options.get(), OLESTR("KeyframeIndex"));
   EXPECT_EQ(id, 1);
 
-  DISPPARAMS none = {nullptr, nullptr, 0, 0};
   UniqueVariant result;
-  ASSERT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(GetProperty(options.get(), id, &result), S_OK);
   EXPECT_EQ(result.type(), VT_BOOL);
   EXPECT_EQ(result.get().boolVal, VARIANT_FALSE);
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_BOOL;
   value.boolVal = VARIANT_TRUE;
-  DISPID named = DISPID_PROPERTYPUT;
-  DISPPARAMS put = {&value, &named, 1, 1};
-  ASSERT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_EQ(PutProperty(options.get(), id, value), S_OK);
   VARIANT_BOOL on = VARIANT_FALSE;
   ASSERT_EQ(options->get_KeyframeIndex(&on), S_OK);
   EXPECT_EQ(on, VARIANT_TRUE);
-  ASSERT_EQ(options->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(GetProperty(options.get(), id, &result), S_OK);
   EXPECT_EQ(result.get().boolVal, VARIANT_TRUE);
-  EXPECT_EQ(options->Invoke(2, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr),
-            DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(GetProperty(options.get(), 2, &result), DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(TypeLibraryTest, LibraryAndClassesCarryTheirAttributes) {
@@ -408,18 +401,15 @@ TEST_F(TypeLibraryTest, CodecAnswersLateBoundCallsAndNamesItsClass) {
   UINT count = 0;
   ASSERT_EQ(codec->GetTypeInfoCount(&count), S_OK);
   EXPECT_EQ(count, 1u);
-  OLECHAR name[] = OLESTR("NativeColorSpace");
-  LPOLESTR names[] = {name};
-  DISPID id = 0;
-  ASSERT_EQ(codec->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+  const DISPID id = DispIdOf(codec.get(), OLESTR("NativeColorSpace"));
   EXPECT_EQ(id, 0x60020003);
-  DISPPARAMS none = {nullptr, nullptr, 0, 0};
   UniqueVariant result;
-  ASSERT_EQ(codec->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(GetProperty(codec.get(), id, &result), S_OK);
   EXPECT_EQ(result.type(), VT_I4);
   EXPECT_EQ(result.get().lVal, 512);
-  ASSERT_EQ(codec->Invoke(0x60020000, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(GetProperty(codec.get(), 0x60020000, &result), S_OK);
   EXPECT_EQ(result.get().lVal, 0);
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
   EXPECT_EQ(codec->Invoke(0x12345, IID_NULL, 0, DISPATCH_METHOD, &none, result.put(), nullptr, nullptr),
             DISP_E_MEMBERNOTFOUND);
 
