@@ -9,7 +9,6 @@
 #include "component/SafeMath.h"
 #include "component/StreamTiming.h"
 #include "format/CFLV_AudioData.h"
-#include "media/MediaClass.h"
 
 namespace telo::component {
 
@@ -40,7 +39,7 @@ AudioReader::AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> c
 
 void AudioReader::Prepare() {
   m_media.audioFormat.reset();
-  MediaClass(CLSID_AudioFormat).Create(m_media.audioFormat);
+  m_media.classes.audioFormat.Create(m_media.audioFormat);
   const AudioValues& audio = m_streams.audio;
   const PcmDescription input{audio.sampleRate, audio.channels, audio.bitsPerSample, audio.channelMask};
   ConfigureDecoder(input);
@@ -143,7 +142,7 @@ ComPtr<IAudioData> AudioReader::ReadCut(LONG samples) {
   constexpr uint64_t kLargestBuffer = static_cast<uint64_t>(std::numeric_limits<LONG>::max());
   if (want > kLargestBuffer - headerLength) ThrowHResult(E_OUTOFMEMORY);
 
-  auto sound = MediaClass(CLSID_AudioData).Make<IAudioData>();
+  auto sound = m_media.classes.audioData.Make<IAudioData>();
   const LONG total = static_cast<LONG>(headerLength + want);
   ThrowIfFailed(sound->AllocateBuffer(total));
   ThrowIfFailed(sound->put_DataSize(total));
@@ -244,7 +243,7 @@ ComPtr<IAudioData> AudioReader::DecodeNextTag() {
     pcm->put_Duration(std::fabs(tagTime - saved));
   } else {
     // Nothing decoded: an empty chunk, so that reading moves on.
-    if (FAILED(MediaClass(CLSID_AudioData).Create(pcm)) || !pcm) return nullptr;
+    if (FAILED(m_media.classes.audioData.Create(pcm)) || !pcm) return nullptr;
     if (FAILED(pcm->AllocateBuffer(0))) return nullptr;
   }
   m_readIndex += 1;
@@ -263,7 +262,7 @@ ComPtr<IAudioData> AudioReader::CompressedTag(int64_t index) {
   const size_t length = static_cast<size_t>(audio.PayloadLength());
   const size_t payload = length > skip ? length - skip : 0;
   const size_t extra = m_configuration.size();
-  auto made = MediaClass(CLSID_AudioData).Make<IAudioData>();
+  auto made = m_media.classes.audioData.Make<IAudioData>();
   ThrowIfFailed(made->AllocateBuffer(static_cast<LONG>(PcmFormat::kBasicSize + extra + payload)));
   BYTE* buffer = nullptr;
   made->get_Buffer(&buffer);

@@ -6,7 +6,6 @@
 
 #include "format/CFLV_VideoData.h"
 #include "format/FlvPacket.h"
-#include "media/MediaClass.h"
 
 namespace telo::component {
 
@@ -152,7 +151,7 @@ void ReorderedVideoReader::Configure(size_t configuration) {
 
 ComPtr<ICompressedVideoFrame> ReorderedVideoReader::CompressedFrame(const uint8_t* bytes, size_t size) const {
   ComPtr<ICompressedVideoFrame> frame;
-  if (FAILED(MediaClass(CLSID_CompressedVideoFrame).Create(frame)) || !frame) return nullptr;
+  if (FAILED(m_media.classes.compressedVideoFrame.Create(frame)) || !frame) return nullptr;
   BYTE* buffer = nullptr;
   if (FAILED(frame->AllocateBuffer(static_cast<LONG>(size))) || FAILED(frame->get_Buffer(&buffer)) ||
       (size > 0 && !buffer))

@@ -6,7 +6,6 @@
 #include "component/FourCC.h"
 #include "component/StreamTiming.h"
 #include "format/CFLV_VideoData.h"
-#include "media/MediaClass.h"
 
 namespace telo::component {
 
@@ -56,7 +55,7 @@ ComPtr<IMediaData> VideoReader::DecodeTag(const CFLV_TemplateData& tag, uint32_t
   if (payloadOffset == 0 || length < skip) ThrowHResult(E_FAIL);  // too short to hold a frame
   const size_t frameBytes = length - skip;
 
-  auto frame = MediaClass(CLSID_CompressedVideoFrame).Make<ICompressedVideoFrame>();
+  auto frame = m_media.classes.compressedVideoFrame.Make<ICompressedVideoFrame>();
   ThrowIfFailed(frame->AllocateBuffer(static_cast<LONG>(frameBytes)));
   ThrowIfFailed(frame->put_DataSize(static_cast<LONG>(frameBytes)));
   BYTE* buffer = nullptr;

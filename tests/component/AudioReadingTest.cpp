@@ -121,11 +121,13 @@ TEST_F(AudioReadingTest, MonoEightBitSoundKeepsItsSampleSize) {
 }
 
 // Sound that cannot be handed out for want of a buffer object is a memory error; the
-// samples wait for the next read.
+// samples wait for the next read. The class is withheld before the object's first buffer:
+// from there on the object holds the class object it found.
 TEST_F(AudioReadingTest, NoBufferObjectIsAMemoryError) {
-  ASSERT_EQ(Open(PcmFile(2, 100, 2)), S_OK);
   {
     const WithheldClass buffers(CLSID_AudioData);
+    file = CreateFile3();
+    ASSERT_EQ(Open(PcmFile(2, 100, 2)), S_OK);
     ComPtr<IUnknown> delivered;
     EXPECT_EQ(file->ReadAudioSamples(10, delivered.put()), kMemoryError);
     EXPECT_FALSE(delivered);
