@@ -28,7 +28,7 @@ size_t WaveHeaderLength(const BYTE* buffer, size_t size) noexcept {
 
 }  // namespace
 
-AudioReader::AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> configuration, MediaSet& media,
+AudioReader::AudioReader(TagReader& tags, AudioIndex index, std::vector<uint8_t> configuration, MediaSet& media,
                          StreamSetup& streams, Discontinuities& marks) noexcept
     : m_tags(tags),
       m_index(std::move(index)),
@@ -254,7 +254,7 @@ ComPtr<IAudioData> AudioReader::DecodeNextTag() {
 // codec's configuration as its extra bytes); null when the tag no longer reads or no buffer
 // comes with the object.
 ComPtr<IAudioData> AudioReader::CompressedTag(int64_t index) {
-  const TagIndexEntry entry = m_index.At(index);
+  const AudioIndexEntry entry = m_index.At(index);
   CFLV_TemplateData tag;
   if (!m_tags.ReadAt(entry.FileOffset, flv::TagType::Audio, tag)) return nullptr;
   const auto& audio = static_cast<const CFLV_AudioData&>(*tag.GetBody());

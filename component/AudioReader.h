@@ -22,10 +22,10 @@ class AudioReader {
  public:
   // `configuration` (AAC's AudioSpecificConfig; empty for other sound) goes to the decoder
   // with every tag, as the extra bytes of the wave format header.
-  AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> configuration, MediaSet& media,
+  AudioReader(TagReader& tags, AudioIndex index, std::vector<uint8_t> configuration, MediaSet& media,
               StreamSetup& streams, Discontinuities& marks) noexcept;
 
-  const TagIndex& Index() const noexcept { return m_index; }
+  const AudioIndex& Index() const noexcept { return m_index; }
   double CurrentTime() const noexcept { return m_currentTime; }
 
   // Sets the decoder up for the file's sound and describes the decoded PCM, as a probe
@@ -56,7 +56,7 @@ class AudioReader {
   void DropPending() noexcept;
 
   TagReader& m_tags;
-  TagIndex m_index;
+  AudioIndex m_index;
   std::vector<uint8_t> m_configuration;
   MediaSet& m_media;
   StreamSetup& m_streams;

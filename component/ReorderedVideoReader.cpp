@@ -28,7 +28,7 @@ bool CodecDataOf(const CFLV_TemplateData& tag, uint32_t payloadOffset, CodecData
 
 }  // namespace
 
-ReorderedVideoReader::ReorderedVideoReader(TagReader& tags, TagIndex index,
+ReorderedVideoReader::ReorderedVideoReader(TagReader& tags, VideoIndex index,
                                            std::vector<timing::PresentedPicture> pictures,
                                            std::vector<VideoConfiguration> configurations, const MediaSet& media,
                                            const StreamSetup& streams, Discontinuities& marks) noexcept
@@ -113,7 +113,7 @@ ComPtr<IMediaData> ReorderedVideoReader::Pop() {
 // A frame that cannot be read or that the codec refuses gives no picture.
 bool ReorderedVideoReader::Feed(size_t entry) {
   if (!m_media.videoCodec) return false;
-  const TagIndexEntry& frame = m_index.At(static_cast<int64_t>(entry));
+  const VideoIndexEntry& frame = m_index.At(static_cast<int64_t>(entry));
   CFLV_TemplateData tag;
   CodecData data;
   if (!m_tags.ReadAt(frame.FileOffset, flv::TagType::Video, tag) || !CodecDataOf(tag, frame.PayloadOffset, data))

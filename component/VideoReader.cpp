@@ -9,7 +9,7 @@
 
 namespace telo::component {
 
-VideoReader::VideoReader(TagReader& tags, TagIndex index, const MediaSet& media, const StreamSetup& streams,
+VideoReader::VideoReader(TagReader& tags, VideoIndex index, const MediaSet& media, const StreamSetup& streams,
                          Discontinuities& marks) noexcept
     : m_tags(tags), m_index(std::move(index)), m_media(media), m_streams(streams), m_marks(marks) {
   if (!m_index.Empty()) m_currentTime = m_index.At(0).Timestamp;  // where the video starts
@@ -21,7 +21,7 @@ double VideoReader::FrameDuration(int64_t index) const {
 
 ComPtr<IMediaData> VideoReader::Read() {
   if (m_readIndex >= static_cast<int64_t>(m_index.Count()) || !m_streams.VideoEnabled()) return nullptr;
-  const TagIndexEntry entry = m_index.At(m_readIndex);
+  const VideoIndexEntry entry = m_index.At(m_readIndex);
   CFLV_TemplateData tag;
   const bool readable = m_tags.ReadAt(entry.FileOffset, flv::TagType::Video, tag);
   m_currentTime = entry.Timestamp;
