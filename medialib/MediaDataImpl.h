@@ -15,6 +15,7 @@ class MediaDataImpl : public server::ObjectRoot,
                       public LibraryDispatch<Interface>,
                       public IMediaObjectState,
                       public ReportsFailures<Derived>,
+                      private DataBlock,
                       private LiveObject {
   using Reports = ReportsFailures<Derived>;
 
@@ -31,14 +32,7 @@ class MediaDataImpl : public server::ObjectRoot,
   // A new zeroed block replaces the old one, whose bytes are not kept; on failure the old
   // block and data size stay.
   HRESULT STDMETHODCALLTYPE AllocateBuffer(LONG size) override {
-    return Reports::Edge(IID_IMediaData, __func__, [&] {
-      if (size < 0) return E_INVALIDARG;
-      HeapBlock block;
-      if (!block.Allocate(static_cast<size_t>(size), true)) return E_OUTOFMEMORY;
-      m_buffer = std::move(block);
-      m_dataSize = size;
-      return S_OK;
-    });
+    return Reports::Edge(IID_IMediaData, __func__, [&] { return Allocate(size, true); });
   }
   // Null until AllocateBuffer.
   HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** value) override {
@@ -79,6 +73,12 @@ class MediaDataImpl : public server::ObjectRoot,
  protected:
   ~MediaDataImpl() = default;
 
+  // What GetState says of every media data object: its block, for the library's writers.
+  void DataState(ObjectState* state) noexcept {
+    *state = ObjectState{};
+    state->data = this;
+  }
+
   // The answers every media data class gives; null for other identifiers.
   void* MediaDataInterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IMediaData) return static_cast<Interface*>(this);
@@ -87,6 +87,19 @@ class MediaDataImpl : public server::ObjectRoot,
   }
 
  private:
+  HRESULT STDMETHODCALLTYPE AllocateUnfilled(LONG size) noexcept override {
+    return Reports::Edge(IID_IMediaData, "AllocateBuffer", [&] { return Allocate(size, false); });
+  }
+
+  HRESULT Allocate(LONG size, bool zeroed) noexcept {
+    if (size < 0) return E_INVALIDARG;
+    HeapBlock block;
+    if (!block.Allocate(static_cast<size_t>(size), zeroed)) return E_OUTOFMEMORY;
+    m_buffer = std::move(block);
+    m_dataSize = size;
+    return S_OK;
+  }
+
   const LONG m_mediaType;
   HeapBlock m_buffer;
   LONG m_dataSize = 0;

@@ -54,9 +54,8 @@ HRESULT NewCompressedFrame(const EncodedFrame& encoded, LONG fourCC, IMediaData*
   if (encoded.bytes.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
   ComPtr<ICompressedVideoFrame> frame;
   TELO_RETURN_IF_FAILED(CreateCompressedVideoFrame(IID_ICompressedVideoFrame, frame.put_void()));
-  TELO_RETURN_IF_FAILED(frame->AllocateBuffer(static_cast<LONG>(encoded.bytes.size())));
   BYTE* buffer = nullptr;
-  TELO_RETURN_IF_FAILED(frame->get_Buffer(&buffer));
+  TELO_RETURN_IF_FAILED(AllocateUnfilled(frame.get(), static_cast<LONG>(encoded.bytes.size()), &buffer));
   if (!encoded.bytes.empty()) std::memcpy(buffer, encoded.bytes.data(), encoded.bytes.size());
   TELO_RETURN_IF_FAILED(frame->put_FourCC(fourCC));
   TELO_RETURN_IF_FAILED(frame->put_KeyFrame(encoded.keyFrame ? 1 : 2));
