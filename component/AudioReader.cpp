@@ -15,7 +15,6 @@ namespace telo::component {
 namespace {
 
 constexpr int kEmptyChunkLimit = 250;
-constexpr size_t kPendingSlack = 4096;
 // Skipping takes the sound in pieces of this many samples rather than in one buffer.
 constexpr LONG kSkipPieceSamples = 1 << 16;
 constexpr LONG kBareWaveHeader = 18;
@@ -169,9 +168,10 @@ ComPtr<IAudioData> AudioReader::ReadCut(LONG samples) {
 size_t AudioReader::TakePendingBytes(BYTE* out, size_t want) noexcept {
   const size_t taken = std::min(want, m_pendingBytes);
   if (taken == 0) return 0;
-  std::memcpy(out, m_pendingSamples.get(), taken);
-  std::memmove(m_pendingSamples.get(), m_pendingSamples.get() + taken, m_pendingBytes - taken);
+  std::memcpy(out, m_pendingAt, taken);
+  m_pendingAt += taken;
   m_pendingBytes -= taken;
+  if (m_pendingBytes == 0) DropPending();
   return taken;
 }
 
@@ -197,27 +197,30 @@ size_t AudioReader::TakeDecodedBytes(BYTE* out, size_t want) {
     const size_t copied = std::min(avail, want - got);
     std::memcpy(out + got, bytes + headerLength, copied);
     got += copied;
-    if (avail > copied) HoldBack(bytes + headerLength + copied, avail - copied);
+    if (avail > copied) {
+      // The rest stays in the chunk, which nobody else holds, until the next read takes it.
+      m_pendingChunk = chunk;
+      m_pendingAt = bytes + headerLength + copied;
+      m_pendingBytes = avail - copied;
+    }
   }
   return got;
 }
 
-// The buffer grows to the largest remainder plus some slack and is reused.
-void AudioReader::HoldBack(const BYTE* bytes, size_t count) {
-  if (!m_pendingSamples.get() || m_pendingCapacity < count) {
-    m_pendingSamples.reset();
-    m_pendingCapacity = 0;
-    if (count > static_cast<size_t>(INT32_MAX) - kPendingSlack || !m_pendingSamples.Allocate(count + kPendingSlack))
-      ThrowHResult(E_OUTOFMEMORY);
-    m_pendingCapacity = count + kPendingSlack;
-  }
-  std::memcpy(m_pendingSamples.get(), bytes, count);
-  m_pendingBytes = count;
+// A codec may hand out its last chunk's object again: before it decodes, held-back
+// samples move to a block of their own. Cut reads take them first and never get here with
+// any; reading whole tags does. The block grows to the largest remainder and is reused.
+void AudioReader::KeepPendingApart() {
+  if (!m_pendingChunk) return;
+  if (m_pendingCopy.size() < m_pendingBytes && !m_pendingCopy.Allocate(m_pendingBytes)) ThrowHResult(E_OUTOFMEMORY);
+  std::memcpy(m_pendingCopy.get(), m_pendingAt, m_pendingBytes);
+  m_pendingAt = m_pendingCopy.get();
+  m_pendingChunk.reset();
 }
 
 void AudioReader::DropPending() noexcept {
-  m_pendingSamples.reset();
-  m_pendingCapacity = 0;
+  m_pendingChunk.reset();
+  m_pendingAt = nullptr;
   m_pendingBytes = 0;
 }
 
@@ -226,6 +229,7 @@ void AudioReader::DropPending() noexcept {
 // stamped from there to the tag's time.
 ComPtr<IAudioData> AudioReader::DecodeNextTag() {
   if (m_readIndex >= static_cast<int64_t>(m_index.Count()) || !m_streams.AudioEnabled()) return nullptr;
+  KeepPendingApart();
   const double saved = std::trunc(m_currentTime);
   m_currentTime = m_index.At(m_readIndex).Timestamp;
   ComPtr<IAudioData> compressed = CompressedTag(m_readIndex);

@@ -49,7 +49,7 @@ class AudioReader {
   size_t SampleFrameBytes() const noexcept;
   size_t TakePendingBytes(BYTE* out, size_t want) noexcept;
   size_t TakeDecodedBytes(BYTE* out, size_t want);
-  void HoldBack(const BYTE* bytes, size_t count);
+  void KeepPendingApart();
   void ConfigureDecoder(const PcmDescription& input) noexcept;
   bool ProbeDecodedAudio() noexcept;
   void DescribeFormat();
@@ -63,8 +63,11 @@ class AudioReader {
   Discontinuities& m_marks;
   int64_t m_readIndex = 0;
   double m_currentTime = 0.0;  // ms
-  HeapBlock m_pendingSamples;  // process heap, m_pendingCapacity bytes
-  size_t m_pendingCapacity = 0;
+  // The samples the last read left of its last decoded chunk: m_pendingBytes at
+  // m_pendingAt, inside that chunk's buffer or, once moved apart, in m_pendingCopy.
+  ComPtr<IAudioData> m_pendingChunk;
+  HeapBlock m_pendingCopy;
+  const BYTE* m_pendingAt = nullptr;
   size_t m_pendingBytes = 0;
 };
 

@@ -171,6 +171,29 @@ TEST_F(AudioReadingTest, DecoderReportsAreTakenWithCare) {
   }
 }
 
+// Samples a cut read leaves wait for the next cut read, also past reads of whole tags and
+// from a codec that hands every chunk out in one object.
+TEST_F(AudioReadingTest, HeldBackSamplesOutlastTheChunkTheyCameIn) {
+  for (bool oneObject : {false, true}) {
+    SCOPED_TRACE(oneObject ? "one object for every chunk" : "an object a chunk");
+    const auto codec = FakeAudioCodec::Make();
+    codec->decoding = FakeDecoding{};
+    codec->decoding->oneObject = oneObject;
+    const ClassOverride over(CLSID_AudioCodec, static_cast<IAudioCodec*>(codec.get()));
+    ASSERT_TRUE(over.Active());
+    file = CreateFile3();
+    ASSERT_EQ(Open(PcmFile(4, 100, 10)), S_OK);
+    EXPECT_EQ(ReadSamples(60).pcm, Filled(60, 0x10));
+    EXPECT_EQ(ReadSamples(0).pcm, Filled(100, 0x20)) << "the next tag whole";
+    EXPECT_EQ(ReadSamples(0).pcm, Filled(100, 0x30));
+    std::vector<uint8_t> rest = Filled(40, 0x10);
+    const std::vector<uint8_t> next = Filled(30, 0x40);
+    rest.insert(rest.end(), next.begin(), next.end());
+    EXPECT_EQ(ReadSamples(70).pcm, rest);
+    file.reset();
+  }
+}
+
 // Tags that all carry one timestamp last no time, and so carry no bit rate.
 TEST_F(AudioReadingTest, SoundWithoutDurationHasNoBitRate) {
   ASSERT_EQ(Open(PcmFile(3, 100, 0)), S_OK);
