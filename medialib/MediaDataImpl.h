@@ -87,7 +87,7 @@ class MediaDataImpl : public server::ObjectRoot,
   }
 
  private:
-  HRESULT STDMETHODCALLTYPE AllocateUnfilled(LONG size) noexcept override {
+  HRESULT AllocateUnfilled(LONG size) noexcept override {
     return Reports::Edge(IID_IMediaData, "AllocateBuffer", [&] { return Allocate(size, false); });
   }
 
