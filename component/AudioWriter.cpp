@@ -5,7 +5,6 @@
 
 #include "component/ComponentFailure.h"
 #include "component/EncodedAudioPayload.h"
-#include "component/FlvTagWriter.h"
 #include "component/PcmFormat.h"
 #include "format/AdtsFrames.h"
 #include "format/CFLV_AudioData.h"
@@ -31,12 +30,22 @@ bool IsAdtsAac(const BYTE* buffer, LONG size) noexcept {
 }  // namespace
 
 AudioWriter::AudioWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept
-    : m_stream(stream), m_media(media), m_streams(streams) {}
+    : m_tags(stream), m_media(media), m_streams(streams) {}
 
 void AudioWriter::Start() {
   if (!m_media.audioCodec) ThrowError(ComponentError::AudioFormatUnsupported);
   ThrowIfFailed(m_media.audioCodec->put_TargetFormat(m_media.audioFormat.get()));
   ThrowIfFailed(m_media.audioCodec->put_Mode(AudioMode_Encoding));
+}
+
+double AudioWriter::Priming() const {
+  if (m_streams.audio.formatTag != Code(WaveFormatTag::RawAac) || !m_media.audioCodec) return 0.0;
+  ComPtr<IEncoderInfo> encoder;
+  if (FAILED(m_media.audioCodec.QueryTo(encoder)) || !encoder) return 0.0;
+  double priming = 0.0;
+  ThrowIfFailed(encoder->get_Priming(&priming));
+  if (!(priming >= 0.0) || !std::isfinite(priming)) ThrowError(ComponentError::AudioFormatUnsupported);
+  return priming;
 }
 
 void AudioWriter::Write(IAudioData& sound) {
@@ -92,7 +101,7 @@ bool AudioWriter::WriteAacPacket(flv::AacPacketType type, const uint8_t* data, s
   auto body = std::make_unique<CFLV_AudioData>();
   body->SoundFormat = flv::Code(flv::SoundFormat::Aac);
   body->AttachPayload(payload.get(), static_cast<int32_t>(payload.size()));
-  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Audio, time + m_shift);
+  return m_tags.Add(std::move(body), time + m_shift);
 }
 
 // An MP3 encoder holds the last frames of the sound back; they go out as the file's last
@@ -131,7 +140,7 @@ bool AudioWriter::WriteTag(const BYTE* payload, int32_t length, double time) {
   if (m_streams.audio.bitsPerSample == 8) body->SoundSize = 0;
   if (m_streams.audio.channels == 1) body->SoundType = 0;
   if (payload) body->AttachPayload(payload, length);
-  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Audio, time + m_shift);
+  return m_tags.Add(std::move(body), time + m_shift);
 }
 
 }  // namespace telo::component

@@ -7,6 +7,7 @@
 
 #include "TeloMedia.h"
 #include "component/EncodedAudioPayload.h"
+#include "component/HeldAudioTags.h"
 #include "component/MediaSet.h"
 #include "component/StreamSetup.h"
 #include "format/CFlashOutputStream.h"
@@ -28,15 +29,21 @@ class AudioWriter {
 
   double CurrentTime() const noexcept { return m_currentTime; }
   double Duration() const noexcept { return m_duration; }
-  // Every tag moves on by `ms`, as the video's do (the H.264 encoder's decode delay).
+  // Every tag moves on by `ms`: with the video's (the H.264 encoder's decode delay), less
+  // the encoder's priming.
   void ShiftTags(double ms) noexcept { m_shift = ms; }
+  // ms of priming the AAC encoder puts before the host's sound, after Start; 0 for the
+  // other codings, whose files stay as they always were.
+  double Priming() const;
+  // Where the tags go: to the file, or kept back for the video (HeldAudioTags).
+  HeldAudioTags& Tags() noexcept { return m_tags; }
 
  private:
   bool WriteTag(const BYTE* payload, int32_t length, double time);
   bool WriteAacFrames(const EncodedAudioPayload& payload, double duration);
   bool WriteAacPacket(flv::AacPacketType type, const uint8_t* data, size_t size, double time);
 
-  CFlashOutputStream& m_stream;
+  HeldAudioTags m_tags;
   const MediaSet& m_media;
   const StreamSetup& m_streams;
   double m_currentTime = 0.0;  // ms: the time of the next tag

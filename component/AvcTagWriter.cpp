@@ -1,6 +1,7 @@
 #include "component/AvcTagWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "component/ComponentFailure.h"
@@ -60,12 +61,15 @@ bool AvcTagWriter::Write(ICompressedVideoFrame& frame) {
 
 bool AvcTagWriter::Finish() {
   if (!m_headerWritten) return true;
+  // The end of the sequence is the file's last tag.
+  if (m_beforeTag && !m_beforeTag(HUGE_VAL)) return false;
   return WriteTag(Code(flv::FrameType::Key), Code(flv::AvcPacketType::EndOfSequence), 0, nullptr, 0, m_lastTime);
 }
 
 bool AvcTagWriter::WriteTag(uint8_t frameType, uint8_t packetType, int32_t composition, const BYTE* data, size_t size,
                             double time) {
   if (size > static_cast<size_t>(CFLV_TemplateData::kMaxDataSize) - kPacketHeader - 1) return false;
+  if (m_beforeTag && !m_beforeTag(time)) return false;
   HeapBlock payload;
   if (!payload.Allocate(kPacketHeader + size)) ThrowError(ComponentError::Memory);
   BYTE* out = payload.get();

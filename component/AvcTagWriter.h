@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "TeloMedia.h"
@@ -17,6 +18,12 @@ class AvcTagWriter {
  public:
   // `delay`: ms by which decode times may precede presentation times.
   AvcTagWriter(CFlashOutputStream& stream, double delay) noexcept : m_stream(stream), m_delay(delay) {}
+
+  // Called before each tag with its time (infinity before the last); false stops the write.
+  void BeforeEachTag(std::function<bool(double)> call) { m_beforeTag = std::move(call); }
+
+  // Every tag moves on by `ms` more, before the first is written.
+  void MoveOn(double ms) noexcept { m_delay += ms; }
 
   // Raises VideoFormatUnsupported when the encoder gives no configuration.
   void TakeConfiguration(IEncoderInfo& encoder);
@@ -35,6 +42,7 @@ class AvcTagWriter {
   std::vector<uint8_t> m_configuration;
   bool m_headerWritten = false;
   double m_lastTime = 0.0;  // ms: the timestamp of the last tag written
+  std::function<bool(double)> m_beforeTag;
 };
 
 }  // namespace telo::component

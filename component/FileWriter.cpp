@@ -1,5 +1,7 @@
 #include "component/FileWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "component/FlvTagWriter.h"
@@ -26,11 +28,27 @@ std::unique_ptr<FileWriter> FileWriter::Create(const OLECHAR* path, const Stream
   if (!stream->IsOpen()) ThrowError(ComponentError::FileAccess);
   auto writer = std::make_unique<FileWriter>(std::move(stream), media, streams);
   if (!writer->WriteBeginning()) ThrowError(ComponentError::FileAccess);
-  if (streams.VideoEnabled()) writer->m_video.Start();
-  writer->m_audio.ShiftTags(writer->m_video.TimeShift());
+  if (streams.VideoEnabled()) {
+    HeldAudioTags& sound = writer->m_audio.Tags();
+    writer->m_video.Start([&sound](double ms) { return sound.VideoReaches(ms); });
+  }
   if (streams.AudioEnabled()) writer->m_audio.Start();
+  writer->LineUp();
+  if (writer->m_video.WritesAvc() && streams.AudioEnabled()) writer->m_audio.Tags().FollowVideo();
   writer->m_started = true;
   return writer;
+}
+
+// No tag time may be negative: H.264's decode times run ahead of its presentation by the
+// decode delay, and AAC's sound starts with the priming it adds. Both streams move on by the
+// larger of the two, the sound back by its priming, so that they stay in step as ffmpeg's
+// files do.
+void FileWriter::LineUp() {
+  const double video = m_video.TimeShift();
+  const double priming = m_streams.AudioEnabled() ? m_audio.Priming() : 0.0;
+  const double shift = std::max(video, priming);
+  m_video.MoveOn(shift - video);
+  m_audio.ShiftTags(shift - priming);
 }
 
 // The header, the first previous-tag size and the provisional record (duration 0).
@@ -65,13 +83,19 @@ ComponentError FileWriter::Close() noexcept {
   if (m_closed) return ComponentError::None;
   m_closed = true;
   ComponentError failure = ComponentError::None;
+  // The sound's tail first: kept back, it goes out as the video's last frames reach it.
   try {
-    if (m_started) m_video.Finish();
+    if (m_started) m_audio.Finish();
   } catch (...) {
     failure = CurrentFailureRow(kFinishingFailures);
   }
   try {
-    if (m_started) m_audio.Finish();
+    if (m_started) m_video.Finish();
+  } catch (...) {
+    if (failure == ComponentError::None) failure = CurrentFailureRow(kFinishingFailures);
+  }
+  try {
+    if (!m_audio.Tags().VideoReaches(HUGE_VAL) && failure == ComponentError::None) failure = ComponentError::FileAccess;
   } catch (...) {
     if (failure == ComponentError::None) failure = CurrentFailureRow(kFinishingFailures);
   }

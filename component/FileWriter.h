@@ -30,11 +30,13 @@ class FileWriter {
   VideoWriter& Video() noexcept { return m_video; }
   AudioWriter& Audio() noexcept { return m_audio; }
 
-  // Ends the sound, rewrites the record, closes the file and stops the video encoder,
-  // whatever fails on the way; the first failure is the answer.
+  // Ends the sound, then the video (the sound kept back for it goes out as the video
+  // reaches it), rewrites the record, closes the file and stops the video encoder, whatever
+  // fails on the way; the first failure is the answer.
   ComponentError Close() noexcept;
 
  private:
+  void LineUp();
   bool WriteBeginning();
   bool WriteRecord();
 

@@ -199,6 +199,9 @@ void ReorderedVideoReader::Seek(double time) {
   while (key > 0 && m_index.At(static_cast<int64_t>(key)).FrameType != flv::Code(flv::FrameType::Key)) --key;
   m_restart = true;  // the codec starts afresh: nothing it held back comes out
   m_drainedForChange = false;
+  // Nor what it already let out for the old place (a drain lets out several at once).
+  while (Pop()) {
+  }
   m_nextFrame = key;
   m_nextPicture = shown;
   m_drained = false;

@@ -17,6 +17,7 @@ StreamSetup StreamSetup::ForNextFile() const noexcept {
   next.videoTracksCount = videoTracksCount;
   next.audioTracksCount = audioTracksCount;
   next.video = video;
+  next.audio.formatTag = audio.formatTag;
   next.audio.sampleRate = audio.sampleRate;
   next.audio.channels = audio.channels;
   next.audio.bitsPerSample = audio.bitsPerSample;

@@ -56,10 +56,16 @@ CompressedBytes BytesOf(ICompressedVideoFrame& frame) {
 VideoWriter::VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept
     : m_stream(stream), m_media(media), m_streams(streams) {}
 
+void VideoWriter::MoveOn(double ms) noexcept {
+  m_shift += ms;
+  if (m_avc) m_avc->MoveOn(ms);
+  else m_moved += ms;
+}
+
 bool VideoWriter::WritesVp6() const noexcept { return IsVp6(m_streams.video.fourCC); }
 bool VideoWriter::WritesAvc() const noexcept { return m_streams.video.fourCC == kFourCCAVC1; }
 
-void VideoWriter::Start() {
+void VideoWriter::Start(std::function<bool(double)> beforeTag) {
   if (WritesVp6()) {
     ITeloExternalCodec* codec = m_media.externalCodec.get();
     if (!codec) ThrowError(ComponentError::VideoFormatUnsupported);
@@ -83,6 +89,7 @@ void VideoWriter::Start() {
   if (!(delay >= 0.0) || !std::isfinite(delay)) ThrowError(ComponentError::VideoFormatUnsupported);
   m_shift = delay;
   m_avc = std::make_unique<AvcTagWriter>(m_stream, delay);
+  m_avc->BeforeEachTag(std::move(beforeTag));
   m_avc->TakeConfiguration(*encoder.get());
 }
 
@@ -205,7 +212,7 @@ bool VideoWriter::WriteTag(const BYTE* payload, int32_t length, int32_t keyFlag)
   if (payload) body->AttachPayload(payload, length);
   body->FrameType = FrameTypeFor(keyFlag);
   body->CodecId = Code(WritesVp6() ? flv::VideoCodecId::Vp6 : flv::VideoCodecId::SorensonH263);
-  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Video, m_currentTime);
+  return FlvTagWriter(m_stream).Write(std::move(body), flv::TagType::Video, m_currentTime + m_moved);
 }
 
 }  // namespace telo::component

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "TeloMedia.h"
@@ -20,7 +21,8 @@ class VideoWriter {
   VideoWriter(CFlashOutputStream& stream, const MediaSet& media, const StreamSetup& streams) noexcept;
 
   // Raises VideoFormatUnsupported when no encoder can start, and the encoder's failure.
-  void Start();
+  // For H.264, `beforeTag` is called before each of its tags (AvcTagWriter::BeforeEachTag).
+  void Start(std::function<bool(double)> beforeTag = {});
   // One frame from the host. Raises a row of the error table, or the media library's
   // failure; a tag that cannot be written is FileAccess.
   void Write(IMediaData& frame);
@@ -33,6 +35,8 @@ class VideoWriter {
   // ms by which every tag of the file is moved on so that no decode time is negative: the
   // H.264 encoder's decode delay; 0 for the other codecs.
   double TimeShift() const noexcept { return m_shift; }
+  // Every tag moves on by `ms` more, before the first is written (the sound's priming).
+  void MoveOn(double ms) noexcept;
   int32_t FrameCount() const noexcept { return m_frameCount; }
   double CurrentTime() const noexcept { return m_currentTime; }
   double Duration() const noexcept { return m_duration; }
@@ -55,6 +59,7 @@ class VideoWriter {
   int32_t m_frameCount = 0;    // as of the last write
   double m_duration = 0.0;     // ms, as of the last write
   double m_shift = 0.0;
+  double m_moved = 0.0;  // ms added to the legacy codecs' tag times
   std::unique_ptr<AvcTagWriter> m_avc;  // H.264 only
 };
 

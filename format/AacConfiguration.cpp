@@ -13,6 +13,7 @@ constexpr std::array<int, 13> kRates = {96000, 88200, 64000, 48000, 44100, 32000
 constexpr uint32_t kExplicitRate = 15;
 constexpr int kSbr = 5;
 constexpr int kPs = 29;
+constexpr int kLowComplexity = 2;
 
 int ObjectType(BitReader& bits) noexcept {
   const int type = static_cast<int>(bits.Bits(5));
@@ -47,6 +48,16 @@ bool ParseAacConfiguration(const uint8_t* config, size_t size, AacConfiguration&
     if (configuration.objectType == kPs && configuration.channels == 1) configuration.channels = 2;
   }
   return !bits.Failed() && configuration.sampleRate > 0;
+}
+
+std::vector<uint8_t> MakeAacLcConfiguration(int sampleRate, int channels) {
+  int index = 0;
+  while (index < static_cast<int>(kRates.size()) && kRates[static_cast<size_t>(index)] != sampleRate) ++index;
+  if (index == static_cast<int>(kRates.size()) || channels < 1 || channels > 6) return {};
+  // Object type (5 bits), rate index (4), channel configuration (4), then three zero bits:
+  // 1024-sample frames, no core coder, no extension.
+  return {static_cast<uint8_t>(kLowComplexity << 3 | index >> 1),
+          static_cast<uint8_t>((index & 1) << 7 | channels << 3)};
 }
 
 }  // namespace telo::flv

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace telo::flv {
 
@@ -14,5 +15,9 @@ struct AacConfiguration {
 
 // False for a configuration too short or naming a reserved rate.
 bool ParseAacConfiguration(const uint8_t* config, size_t size, AacConfiguration& configuration);
+
+// The two-byte configuration of AAC LC at a rate with an index of its own (96000 .. 7350
+// Hz) and 1 to 6 channels, each count its own channel configuration; empty for any other.
+std::vector<uint8_t> MakeAacLcConfiguration(int sampleRate, int channels);
 
 }  // namespace telo::flv

@@ -6,6 +6,7 @@ namespace {
 
 constexpr size_t kHeaderBytes = 7;
 constexpr size_t kCrcBytes = 2;
+constexpr size_t kMaxFrameLength = (1 << 13) - 1;  // the header's 13-bit frame length
 
 }  // namespace
 
@@ -30,6 +31,30 @@ bool SplitAdts(const uint8_t* bytes, size_t size, AdtsStream& stream) {
     stream.frames.push_back({h + header, length - header});
     at += length;
   }
+  return true;
+}
+
+bool AppendAdtsFrame(const std::vector<uint8_t>& configuration, const uint8_t* frame, size_t size,
+                     std::vector<uint8_t>& out) {
+  if (configuration.size() < 2 || size > kMaxFrameLength - kHeaderBytes) return false;
+  const unsigned objectType = configuration[0] >> 3;
+  const unsigned rateIndex = (configuration[0] & 7u) << 1 | configuration[1] >> 7;
+  const unsigned channels = (configuration[1] >> 3) & 0xF;
+  if (objectType < 1 || objectType > 4 || rateIndex > 12 || channels > 7) return false;
+  const size_t length = kHeaderBytes + size;
+  // Sync word, MPEG-4, layer 0, no CRC; profile, rate, channels; the frame's length; the
+  // buffer fullness 0x7FF (variable rate); one raw data block.
+  const uint8_t header[kHeaderBytes] = {
+      0xFF,
+      0xF1,
+      static_cast<uint8_t>((objectType - 1) << 6 | rateIndex << 2 | channels >> 2),
+      static_cast<uint8_t>((channels & 3) << 6 | length >> 11),
+      static_cast<uint8_t>(length >> 3),
+      static_cast<uint8_t>((length & 7) << 5 | 0x1F),
+      0xFC,
+  };
+  out.insert(out.end(), header, header + kHeaderBytes);
+  if (size > 0) out.insert(out.end(), frame, frame + size);
   return true;
 }
 

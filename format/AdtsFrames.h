@@ -24,4 +24,11 @@ struct AdtsStream {
 // the end (the frames before it are kept).
 bool SplitAdts(const uint8_t* bytes, size_t size, AdtsStream& stream);
 
+// Appends one raw frame behind a seven-byte header (no CRC) for the stream an
+// AudioSpecificConfig describes; false, appending nothing, when ADTS cannot say what the
+// configuration does (an object type above 4, an explicit rate) or the frame is longer
+// than a header can give.
+bool AppendAdtsFrame(const std::vector<uint8_t>& configuration, const uint8_t* frame, size_t size,
+                     std::vector<uint8_t>& out);
+
 }  // namespace telo::flv

@@ -33,16 +33,18 @@ void SkipScalingList(BitReader& bits, int size) noexcept {
 struct Chroma {
   uint32_t format = 1;  // 4:2:0 unless the profile says otherwise
   bool separatePlanes = false;
+  uint32_t lumaDepthMinus8 = 0;
+  uint32_t chromaDepthMinus8 = 0;
 };
 
 Chroma ReadChromaFields(BitReader& bits) noexcept {
   Chroma chroma;
   chroma.format = bits.UnsignedGolomb();
   if (chroma.format == 3) chroma.separatePlanes = bits.Flag();
-  bits.UnsignedGolomb();  // bit_depth_luma_minus8
-  bits.UnsignedGolomb();  // bit_depth_chroma_minus8
-  bits.Flag();            // qpprime_y_zero_transform_bypass_flag
-  if (bits.Flag()) {      // seq_scaling_matrix_present_flag
+  chroma.lumaDepthMinus8 = bits.UnsignedGolomb();
+  chroma.chromaDepthMinus8 = bits.UnsignedGolomb();
+  bits.Flag();  // qpprime_y_zero_transform_bypass_flag
+  if (bits.Flag()) {  // seq_scaling_matrix_present_flag
     const int lists = chroma.format != 3 ? 8 : 12;
     for (int i = 0; i < lists && !bits.Failed(); ++i) {
       if (bits.Flag()) SkipScalingList(bits, i < 6 ? 16 : 64);
@@ -64,16 +66,52 @@ void SkipPictureOrderFields(BitReader& bits) noexcept {
   }
 }
 
+// A sequence set's fields up to its chroma fields, which only High profiles have.
+Chroma ReadSequenceStart(BitReader& bits) noexcept {
+  const uint32_t profile = bits.Bits(8);
+  bits.Skip(16);          // constraint flags, level
+  bits.UnsignedGolomb();  // seq_parameter_set_id
+  return HasChromaFields(profile) ? ReadChromaFields(bits) : Chroma{};
+}
+
+Chroma ChromaOf(const NalUnit& sequenceSet) {
+  const std::vector<uint8_t> rbsp = UnescapedPayload(sequenceSet.data + 1, sequenceSet.size - 1);
+  BitReader bits(rbsp.data(), rbsp.size());
+  return ReadSequenceStart(bits);
+}
+
+void AppendUnit(std::vector<uint8_t>& out, const NalUnit& unit) {
+  out.push_back(static_cast<uint8_t>(unit.size >> 8));
+  out.push_back(static_cast<uint8_t>(unit.size));
+  out.insert(out.end(), unit.data, unit.data + unit.size);
+}
+
 }  // namespace
+
+std::vector<uint8_t> MakeAvcConfiguration(const NalUnit& sequenceSet, const NalUnit& pictureSet) {
+  if (sequenceSet.size < 4 || sequenceSet.size > 0xFFFF || pictureSet.size > 0xFFFF) return {};
+  const uint8_t* sps = sequenceSet.data;
+  // Version 1; profile, compatibility and level as the sequence set has them; six reserved
+  // bits and lengthSizeMinusOne 3; three reserved bits and one sequence set.
+  std::vector<uint8_t> record = {1, sps[1], sps[2], sps[3], 0xFF, 0xE1};
+  AppendUnit(record, sequenceSet);
+  record.push_back(1);
+  AppendUnit(record, pictureSet);
+  if (HasChromaFields(sps[1])) {
+    const Chroma chroma = ChromaOf(sequenceSet);
+    record.push_back(static_cast<uint8_t>(0xFC | (chroma.format & 3)));
+    record.push_back(static_cast<uint8_t>(0xF8 | (chroma.lumaDepthMinus8 & 7)));
+    record.push_back(static_cast<uint8_t>(0xF8 | (chroma.chromaDepthMinus8 & 7)));
+    record.push_back(0);  // no sequence parameter set extensions
+  }
+  return record;
+}
 
 bool ParseAvcSequenceSize(const uint8_t* nal, size_t size, int& width, int& height) {
   if (size < 2 || (nal[0] & 0x1F) != kNalTypeSps) return false;
   const std::vector<uint8_t> rbsp = UnescapedPayload(nal + 1, size - 1);
   BitReader bits(rbsp.data(), rbsp.size());
-  const uint32_t profile = bits.Bits(8);
-  bits.Skip(16);          // constraint flags, level
-  bits.UnsignedGolomb();  // seq_parameter_set_id
-  const Chroma chroma = HasChromaFields(profile) ? ReadChromaFields(bits) : Chroma{};
+  const Chroma chroma = ReadSequenceStart(bits);
   bits.UnsignedGolomb();  // log2_max_frame_num_minus4
   SkipPictureOrderFields(bits);
   bits.UnsignedGolomb();  // max_num_ref_frames

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "format/NalUnits.h"
 
 namespace telo::flv {
 
@@ -18,6 +21,12 @@ struct AvcConfiguration {
 // False for a record too short for its fixed fields or of another version; a record whose
 // parameter set does not parse still gives its fixed fields, with no size.
 bool ParseAvcConfiguration(const uint8_t* record, size_t size, AvcConfiguration& configuration);
+
+// The record of one sequence and one picture parameter set, four-byte NAL lengths, as
+// ffmpeg's muxers write it: High profiles (100 and the others whose parameter sets carry
+// chroma fields) with the chroma format and bit depths the sequence set gives. Empty when
+// the sequence set is too short for its profile and level.
+std::vector<uint8_t> MakeAvcConfiguration(const NalUnit& sequenceSet, const NalUnit& pictureSet);
 
 // The cropped picture size a sequence parameter set NAL unit (header byte included) gives;
 // false when it does not parse.

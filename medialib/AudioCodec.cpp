@@ -1,5 +1,5 @@
-// The sound codec object: decodes FLV sound tags to PCM and encodes PCM to MP3 through the
-// backend, each buffer led by its wave format header.
+// The sound codec object: decodes FLV sound tags to PCM and encodes PCM to MP3 or AAC
+// through the backend, each buffer led by its wave format header.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -83,6 +83,43 @@ std::vector<uint8_t> Mp3Header(const AudioEncoderSettings& target) {
   return bytes;
 }
 
+// AAC Profile levels 1 (mono up to 24 kHz), 2 (stereo up to 48 kHz) and 5 (up to 96 kHz).
+uint16_t AacProfileLevel(LONG rate, LONG channels) {
+  if (rate <= 24000 && channels == 1) return 0x28;
+  return rate <= 48000 ? 0x29 : 0x2B;
+}
+
+// HEAACWAVEINFO for ADTS frames, with the encoder's AudioSpecificConfig.
+std::vector<uint8_t> AacHeader(const AudioEncoderSettings& target, const std::vector<uint8_t>& configuration) {
+  WaveFormat header;
+  header.formatTag = kWaveFormatHeAac;
+  header.channels = static_cast<uint16_t>(target.channels);
+  header.samplesPerSec = static_cast<uint32_t>(target.sampleRate);
+  header.avgBytesPerSec = static_cast<uint32_t>(target.bitRate / 8);
+  header.blockAlign = 1;
+  header.bitsPerSample = 16;
+  header.extraSize = static_cast<uint16_t>(HeAacWaveExtension::kSize + configuration.size());
+  HeAacWaveExtension extension;
+  extension.profileLevel = AacProfileLevel(target.sampleRate, target.channels);
+  std::vector<uint8_t> bytes;
+  header.AppendTo(&bytes);
+  extension.AppendTo(&bytes);
+  bytes.insert(bytes.end(), configuration.begin(), configuration.end());
+  return bytes;
+}
+
+// The tag a target format carries: this library's formats keep it (`state`), others may
+// answer IAudioFormatTag; without either it is MP3.
+LONG FormatTagOf(IAudioFormat* format, const ObjectState& state) {
+  if (state.audio) return state.audio->formatTag;
+  ComPtr<IAudioFormatTag> tagged;
+  LONG tag = kWaveFormatMp3;
+  if (SUCCEEDED(format->QueryInterface(IID_IAudioFormatTag, tagged.put_void())) && tagged &&
+      SUCCEEDED(tagged->get_FormatTag(&tag)))
+    return tag;
+  return kWaveFormatMp3;
+}
+
 bool KnownDecoderTag(uint16_t tag) {
   switch (tag) {
     case kWaveFormatPcm:
@@ -106,6 +143,7 @@ std::vector<uint8_t> ConfigurationOf(const SoundBuffer& sound) {
 
 class AudioCodec : public server::ObjectRoot,
                    public LibraryDispatch<IAudioCodec>,
+                   public IEncoderInfo,
                    public ReportsFailures<AudioCodec>,
                    private LiveObject {
  public:
@@ -117,6 +155,7 @@ class AudioCodec : public server::ObjectRoot,
   void FinalRelease() noexcept {}
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IAudioCodec) return static_cast<IAudioCodec*>(this);
+    if (iid == IID_IEncoderInfo) return static_cast<IEncoderInfo*>(this);
     return ErrorInfoInterfaceFor(iid);
   }
 
@@ -158,6 +197,29 @@ class AudioCodec : public server::ObjectRoot,
     });
   }
 
+  // IEncoderInfo: sound has no configuration frame and no reordering; its priming needs the
+  // encoder, which is made here when the first sound has not made it yet.
+  HRESULT STDMETHODCALLTYPE GetConfiguration(IUnknown** record) override {
+    return Edge(IID_IEncoderInfo, __func__, [&] {
+      if (!record) return E_POINTER;
+      *record = nullptr;
+      return S_FALSE;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_DecodeDelay(double* delay) override {
+    return GetProperty(IID_IEncoderInfo, __func__, delay, 0.0);
+  }
+  HRESULT STDMETHODCALLTYPE get_Priming(double* priming) override {
+    return Edge(IID_IEncoderInfo, __func__, [&] {
+      if (!priming) return E_POINTER;
+      *priming = 0.0;
+      if (!m_hasTarget || (m_mode != AudioMode_Encoding && m_mode != AudioMode_Finishing)) return S_OK;
+      TELO_RETURN_IF_FAILED(EnsureEncoder());
+      *priming = static_cast<double>(m_encoder->Priming()) * 1000.0 / m_target.sampleRate;
+      return S_OK;
+    });
+  }
+
  private:
   HRESULT TakeMode(LONG mode) noexcept {
     if (mode == AudioMode_Finishing) {
@@ -179,7 +241,9 @@ class AudioCodec : public server::ObjectRoot,
     TELO_RETURN_IF_FAILED(format->get_BitRate(&target.bitRate));
     if (target.sampleRate < 1 || target.channels < 1 || target.channels > 2 || target.bitRate < 1) return E_INVALIDARG;
     ObjectState state;
-    if (SUCCEEDED(GetObjectState(format, &state)) && state.mp3) {
+    GetObjectState(format, &state);  // a format from elsewhere leaves every part null
+    target.formatTag = FormatTagOf(format, state) == kWaveFormatRawAac ? kWaveFormatRawAac : kWaveFormatMp3;
+    if (state.mp3) {
       for (size_t i = 0; i < target.mp3Flags.size(); ++i) target.mp3Flags[i] = state.mp3->flags[i] != VARIANT_FALSE;
     }
     m_target = target;
@@ -252,6 +316,15 @@ class AudioCodec : public server::ObjectRoot,
     return hr;
   }
 
+  HRESULT EnsureEncoder() {
+    if (m_encoder) return S_OK;
+    std::unique_ptr<AudioEncoder> encoder;
+    TELO_RETURN_IF_FAILED(TheBackend().MakeAudioEncoder(m_target, &encoder));
+    if (!encoder) return E_UNEXPECTED;
+    m_encoder = std::move(encoder);
+    return S_OK;
+  }
+
   HRESULT Encode(const SoundBuffer& input, IUnknown** output, bool last) {
     const WaveFormat& pcm = input.header;
     if (pcm.formatTag != kWaveFormatPcm && pcm.formatTag != kWaveFormatExtensible) return E_INVALIDARG;
@@ -259,12 +332,7 @@ class AudioCodec : public server::ObjectRoot,
         pcm.samplesPerSec > 0x7FFFFFFF)
       return E_INVALIDARG;
     if (!m_hasTarget) return E_UNEXPECTED;
-    if (!m_encoder) {
-      std::unique_ptr<AudioEncoder> encoder;
-      TELO_RETURN_IF_FAILED(TheBackend().MakeAudioEncoder(m_target, &encoder));
-      if (!encoder) return E_UNEXPECTED;
-      m_encoder = std::move(encoder);
-    }
+    TELO_RETURN_IF_FAILED(EnsureEncoder());
     EncodedAudio encoded;
     TELO_RETURN_IF_FAILED(m_encoder->Encode(input.payload, input.payloadSize, static_cast<LONG>(pcm.samplesPerSec),
                                             pcm.channels, pcm.bitsPerSample, &encoded));
@@ -274,7 +342,9 @@ class AudioCodec : public server::ObjectRoot,
       encoded.bytes.insert(encoded.bytes.end(), tail.bytes.begin(), tail.bytes.end());
       encoded.durationMs += tail.durationMs;
     }
-    return NewSoundBuffer(Mp3Header(m_target), encoded.bytes, input.buffer.data.get(), encoded.durationMs, output);
+    const std::vector<uint8_t> header =
+        m_target.formatTag == kWaveFormatRawAac ? AacHeader(m_target, m_encoder->Configuration()) : Mp3Header(m_target);
+    return NewSoundBuffer(header, encoded.bytes, input.buffer.data.get(), encoded.durationMs, output);
   }
 
   LONG m_mode = 0;

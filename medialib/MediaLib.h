@@ -34,16 +34,20 @@
 // as FLV carries them.
 //
 // Failures of our own (TeloMediaError): MediaError_NotConfigured 0x80041001, a decoder that
-// needs a configuration (AVC1, HVC1, raw AAC) given data before any.
+// needs a configuration (AVC1, HVC1, raw AAC) given data before any; MediaError_NoCodec
+// 0x80041002, a coding the platform's own codecs do not serve (the Windows library's
+// answer for H.263, VP6, HEVC, Flash ADPCM and every encoder the system lacks): video
+// decoding starts and PushFrame refuses each coded frame with it, so that a file's streams
+// can still be opened and described; sound decoding refuses at the Convert that would make
+// the decoder, encoding at the start.
 //
 // VideoCodec: State (TeloVideoCodecState) VideoCodecState_Idle 0, VideoCodecState_Encoding 1,
 // VideoCodecState_Decoding 2; hosts' own libraries answer the same numbers, which the FLV
 // component reads, so they differ from the external codec's Status. Each start first stops
 // what runs; each stop does nothing outside its own state.
 //   PushFrame modes (TeloPushMode): PushMode_Frame 0; PushMode_KeyFrame 1 (encoding: this
-//   frame is a key frame; decoding: a plain frame); PushMode_Configuration 2 and
-//   PushMode_EndOfStream 3 (decoding only, E_INVALIDARG while encoding); others
-//   E_INVALIDARG. Every PushFrame first drops the frames not yet popped, then queues every
+//   frame is a key frame; decoding: a plain frame); PushMode_Configuration 2 (decoding only,
+//   E_INVALIDARG while encoding); PushMode_EndOfStream 3 (both); others E_INVALIDARG. Every PushFrame first drops the frames not yet popped, then queues every
 //   frame its input gave (0, 1 or more); PopFrame hands them out one at a time in that
 //   order and answers S_FALSE with null when none waits. PushFrame answers S_OK when a frame
 //   waits, S_FALSE when none does, E_UNEXPECTED while idle.
@@ -71,10 +75,37 @@
 //   last key frame. The interval is the format's when it answered ICodecVideoFormat with
 //   one above 0 at the Format put, else round(2 x frame rate), at least 1. The compressed
 //   frame carries the format's FourCC, KeyFrame 1 (key frame) or 2 (inter frame), and the
-//   input's TimeStamp, Duration and Discontinuity.
+//   TimeStamp, Duration and Discontinuity of the input it is the picture of. The encoder is
+//   chosen as the decoder is: "AVC1" (or FourCC 0 with CodecKind_H264) H.264, any other
+//   H.263 (Sorenson).
+//     H.263 gives each frame back at once. H.264 (FFmpeg: libx264, yuv420p, High profile,
+//     the format's bit rate as x264's average, key frames as above and all IDR pictures,
+//     B-frames where x264's default preset puts them, none at a guessed scene change, one
+//     thread: the same pictures always give the same stream; on processors with AVX-512
+//     x264 keeps to AVX2, as its AVX-512 code makes streams depend on memory it never wrote)
+//     gives its frames in decode order and later than their pictures: a push queues none,
+//     one or several. Its frames are NAL units behind four-byte lengths, without parameter
+//     sets (those are in the configuration record, IEncoderInfo).
+//     Every encoded frame answers IDecodeTime: the i-th frame out since the stream began is
+//     decoded at the TimeStamp of the i-th frame pushed, less the decode delay (as x264
+//     stamps its frames); for H.263 that is its own TimeStamp.
+//     Mode 3, end of stream: the frame is an empty compressed frame (E_INVALIDARG for one
+//     with bytes); every frame the encoder still holds comes out, and the next frame starts
+//     a new stream in a new encoder, a key frame, under the same configuration.
+//   IEncoderInfo (our own addition): GetConfiguration gives, while encoding H.264, a new
+//   CompressedVideoFrame holding the AVCDecoderConfigurationRecord (one sequence and one
+//   picture parameter set, four-byte NAL lengths, High profile's chroma fields), with the
+//   format's FourCC and KeyFrame 1; S_FALSE and null for H.263 and while not encoding.
+//   DecodeDelay: the ms by which decode times run ahead of presentation times, known from
+//   StartEncoding: the encoder's reorder depth in frames (libx264's has_b_frames, 2 with
+//   its B-pyramid) x 1000 / the frame rate; 0 for H.263 and while not encoding. Priming:
+//   0 (video has none).
 //   Format: the codec's own VideoFormat object, with the class's defaults at creation; the
 //   put copies the values of a format of this library (of another, what IVideoFormat
 //   reads), the get hands out the object itself.
+//
+// CompressedVideoFrame: IDecodeTime's DecodeTime (ms, our own addition) reads as TimeStamp
+// until put.
 //
 // AudioCodec: Mode (TeloAudioMode) AudioMode_Decoding 20, AudioMode_Encoding 1000,
 // AudioMode_Finishing 1001 (while encoding: the next Convert encodes its samples, possibly
@@ -94,11 +125,22 @@
 //   payload completed (possibly none: the header alone); Duration = their playing time.
 //   Samples are 16-bit signed (8-bit unsigned PCM may stay as it is), at the decoder's own
 //   rate and channels (HE-AAC: the SBR rate).
-//   Encoding input: PCM (tag 1, or 0xFFFE with its 40-byte header), 8 or 16 bits; output: a
+//   Encoding input: PCM (tag 1, or 0xFFFE with its 40-byte header), 8 or 16 bits. The target
+//   format's tag (this library's formats keep it; others may answer IAudioFormatTag) chooses
+//   the coding: 255 AAC LC (FFmpeg's aac encoder), any other MP3 (LAME). Output for MP3: a
 //   30-byte MPEGLAYER3WAVEFORMAT (tag 85, cbSize 12, wID 1, fdwFlags 0 (padding as ISO),
 //   nBlockSize one frame's bytes, nFramesPerBlock 1, nCodecDelay 0: not reported) and the
-//   MP3 frames this chunk completed; Duration = their playing time in ms. Encoding without
-//   a target format fails with E_UNEXPECTED.
+//   MP3 frames this chunk completed. For AAC: HEAACWAVEINFO, tag 0x1610
+//   (WAVE_FORMAT_MPEG_HEAAC): the target's channels and rate, nAvgBytesPerSec the bit rate
+//   / 8, nBlockAlign 1, wBitsPerSample 16, cbSize 12 + the configuration's length; then
+//   wPayloadType 1 (ADTS), wAudioProfileLevelIndication 0x28 (mono up to 24 kHz), 0x29 (up
+//   to 48 kHz) or 0x2B (above), wStructType 0, wReserved1 0, dwReserved2 0, and the
+//   encoder's AudioSpecificConfig (FFmpeg's: five bytes, with its SBR signalling
+//   extension); then the AAC frames this chunk completed, each behind its 7-byte ADTS
+//   header (no CRC). The first AAC frame is the encoder's priming (1024 samples), which
+//   FLV cannot mark; IEncoderInfo::Priming (on AudioCodec too) tells it, in ms at the
+//   target rate (the reference backend's encoders have none: 0). Duration = the frames' playing time
+//   in ms. Encoding without a target format fails with E_UNEXPECTED.
 //   TimeStamp: the input's, in both directions.
 //   OutputFormat: a snapshot. Decoding: the decoded PCM's rate, channels and bits, DataRate
 //   = the compressed stream's bits per second. Encoding: the target's rate and channels,
@@ -125,11 +167,20 @@
 // thread's error object as it was.
 //
 // MediaLibrary (IMediaLibrary, our own addition): HasCodecs is VARIANT_TRUE when the codec
-// objects really decode and encode (the FFmpeg backend: medialib.so), VARIANT_FALSE when
-// they only carry bytes through as the reference backend does (medialib_reference.so and
-// the Windows medialib.dll): its pictures have no pixel layout, its sound is made from the
-// compressed bytes and its "encoded" video is the raw pictures, so a host should neither
-// show nor write what comes out of them.
+// objects really decode and encode (the FFmpeg backend: medialib.so; the Windows backend:
+// medialib.dll), VARIANT_FALSE when they only carry bytes through as the reference backend
+// does (medialib_reference.so, medialib_reference.dll): its pictures have no pixel layout,
+// its sound is made from the compressed bytes and its "encoded" video is the raw pictures,
+// so a host should neither show nor write what comes out of them.
+//   IMediaCodecs (our own, on the same object): CanDecodeVideo / CanEncodeVideo by FourCC,
+//   CanDecodeAudio / CanEncodeAudio by wave format tag, each VARIANT_TRUE when the codec
+//   objects would make that decoder or encoder (E_POINTER for a null answer). The reference
+//   library answers VARIANT_FALSE to all. FFmpeg's: decoding every FourCC of the list
+//   above and tags 1, 2, 85 and 255; encoding the H.263 and VP6 FourCCs and tag 85. The
+//   Windows library asks the system: H.264 through Media Foundation's decoder, tag 1 by
+//   itself, 85 through an ACM MP3 driver, 255 through Media Foundation's AAC decoder, each
+//   where the system has it; no encoder; everything else VARIANT_FALSE, and
+//   MediaError_NoCodec when it is tried.
 #pragma once
 
 #include "TeloMedia.h"

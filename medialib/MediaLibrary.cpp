@@ -7,7 +7,16 @@
 namespace telo::medialib {
 namespace {
 
-class MediaLibrary : public server::ObjectRoot, public LibraryDispatch<IMediaLibrary>, private LiveObject {
+HRESULT Answer(bool yes, VARIANT_BOOL* value) noexcept {
+  if (!value) return E_POINTER;
+  *value = yes ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+class MediaLibrary : public server::ObjectRoot,
+                     public LibraryDispatch<IMediaLibrary>,
+                     public IMediaCodecs,
+                     private LiveObject {
  public:
   explicit MediaLibrary(IUnknown* controller) noexcept : ObjectRoot(controller) {}
 
@@ -15,13 +24,23 @@ class MediaLibrary : public server::ObjectRoot, public LibraryDispatch<IMediaLib
   void FinalRelease() noexcept {}
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IMediaLibrary) return static_cast<IMediaLibrary*>(this);
+    if (iid == IID_IMediaCodecs) return static_cast<IMediaCodecs*>(this);
     return nullptr;
   }
 
-  HRESULT STDMETHODCALLTYPE get_HasCodecs(VARIANT_BOOL* value) override {
-    if (!value) return E_POINTER;
-    *value = BackendHasCodecs() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+  HRESULT STDMETHODCALLTYPE get_HasCodecs(VARIANT_BOOL* value) override { return Answer(BackendHasCodecs(), value); }
+
+  HRESULT STDMETHODCALLTYPE CanDecodeVideo(LONG fourCC, VARIANT_BOOL* value) override {
+    return Answer(BackendDecodesVideo(fourCC), value);
+  }
+  HRESULT STDMETHODCALLTYPE CanEncodeVideo(LONG fourCC, VARIANT_BOOL* value) override {
+    return Answer(BackendEncodesVideo(fourCC), value);
+  }
+  HRESULT STDMETHODCALLTYPE CanDecodeAudio(LONG formatTag, VARIANT_BOOL* value) override {
+    return Answer(BackendDecodesAudio(formatTag), value);
+  }
+  HRESULT STDMETHODCALLTYPE CanEncodeAudio(LONG formatTag, VARIANT_BOOL* value) override {
+    return Answer(BackendEncodesAudio(formatTag), value);
   }
 };
 

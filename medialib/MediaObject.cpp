@@ -67,6 +67,7 @@ const char* Meaning(HRESULT hr) noexcept {
     case E_OUTOFMEMORY: return ": out of memory";
     case E_NOTIMPL: return ": not supported";
     case MediaError_NotConfigured: return ": the decoder has had no configuration";
+    case MediaError_NoCodec: return ": this platform has no codec for the coding";
     default: return "";
   }
 }

@@ -1,5 +1,6 @@
 // The video codec object: decodes compressed frames and encodes uncompressed ones through
-// the backend, described by a format object of its own.
+// the backend, described by a format object of its own; while encoding it also tells what
+// the encoder knows beyond its frames (IEncoderInfo).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "medialib/DecodedPictures.h"
+#include "medialib/EncodedFrames.h"
 #include "medialib/FormatImpl.h"
 #include "medialib/FramePictures.h"
 #include "medialib/LibraryModule.h"
@@ -50,21 +52,22 @@ LONG KeyFrameIntervalOf(IUnknown* format) {
   return std::max<LONG>(interval, 0);
 }
 
-HRESULT NewCompressedFrame(const EncodedFrame& encoded, LONG fourCC, IMediaData* timing, IUnknown** output) {
-  if (encoded.bytes.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
+// A compressed frame holding a decoder configuration record.
+HRESULT NewRecordFrame(const std::vector<uint8_t>& record, LONG fourCC, IUnknown** output) {
+  if (record.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
   ComPtr<ICompressedVideoFrame> frame;
   TELO_RETURN_IF_FAILED(CreateCompressedVideoFrame(IID_ICompressedVideoFrame, frame.put_void()));
   BYTE* buffer = nullptr;
-  TELO_RETURN_IF_FAILED(AllocateUnfilled(frame.get(), static_cast<LONG>(encoded.bytes.size()), &buffer));
-  if (!encoded.bytes.empty()) std::memcpy(buffer, encoded.bytes.data(), encoded.bytes.size());
+  TELO_RETURN_IF_FAILED(AllocateUnfilled(frame.get(), static_cast<LONG>(record.size()), &buffer));
+  if (!record.empty()) std::memcpy(buffer, record.data(), record.size());
   TELO_RETURN_IF_FAILED(frame->put_FourCC(fourCC));
-  TELO_RETURN_IF_FAILED(frame->put_KeyFrame(encoded.keyFrame ? 1 : 2));
-  TELO_RETURN_IF_FAILED(CopyTiming(timing, frame.get()));
+  TELO_RETURN_IF_FAILED(frame->put_KeyFrame(1));
   return frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(output));
 }
 
 class VideoCodec : public server::ObjectRoot,
                    public LibraryDispatch<IVideoCodec>,
+                   public IEncoderInfo,
                    public ReportsFailures<VideoCodec>,
                    private LiveObject {
  public:
@@ -88,6 +91,7 @@ class VideoCodec : public server::ObjectRoot,
   void FinalRelease() noexcept { Stop(); }
   void* InterfaceFor(REFIID iid) noexcept {
     if (iid == IID_IDispatch || iid == IID_IVideoCodec) return static_cast<IVideoCodec*>(this);
+    if (iid == IID_IEncoderInfo) return static_cast<IEncoderInfo*>(this);
     return ErrorInfoInterfaceFor(iid);
   }
 
@@ -129,6 +133,7 @@ class VideoCodec : public server::ObjectRoot,
       m_ready.clear();
       if (m_state == VideoCodecState_Decoding) return Decode(frame, mode);
       if (m_state == VideoCodecState_Encoding) {
+        if (mode == PushMode_EndOfStream) return EndEncodedStream(frame);
         if (mode != PushMode_Frame && mode != PushMode_KeyFrame) return E_INVALIDARG;
         return Encode(frame, mode == PushMode_KeyFrame);
       }
@@ -162,18 +167,46 @@ class VideoCodec : public server::ObjectRoot,
     });
   }
 
+  // IEncoderInfo.
+  HRESULT STDMETHODCALLTYPE GetConfiguration(IUnknown** record) override {
+    return Edge(IID_IEncoderInfo, __func__, [&] {
+      if (!record) return E_POINTER;
+      *record = nullptr;
+      if (m_state != VideoCodecState_Encoding || m_configuration.empty()) return S_FALSE;
+      return NewRecordFrame(m_configuration, m_fields->fourCC, record);
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_DecodeDelay(double* delay) override {
+    return GetProperty(IID_IEncoderInfo, __func__, delay, m_state == VideoCodecState_Encoding ? m_decodeDelayMs : 0.0);
+  }
+  HRESULT STDMETHODCALLTYPE get_Priming(double* priming) override {
+    return GetProperty(IID_IEncoderInfo, __func__, priming, 0.0);
+  }
+
  private:
   HRESULT StartEncoder() {
     Stop();
     if (m_fields->width < 1 || m_fields->height < 1) return E_INVALIDARG;
-    const VideoEncoderSettings settings{m_fields->width, m_fields->height, m_fields->frameRate, m_fields->bitRate,
-                                        KeyFrameInterval()};
+    TELO_RETURN_IF_FAILED(MakeEncoder());
+    m_configuration = m_encoder->Configuration();
+    const double frameRate = m_fields->frameRate;
+    m_decodeDelayMs = frameRate > 0.0 ? m_encoder->DecodeDelay() * 1000.0 / frameRate : 0.0;
+    m_encoded.Start(m_fields->fourCC, m_decodeDelayMs);
+    m_state = VideoCodecState_Encoding;
+    return S_OK;
+  }
+
+  // An encoder for the format as it is; the next frame is a key frame.
+  HRESULT MakeEncoder() {
+    VideoEncoderSettings settings{m_fields->width, m_fields->height, m_fields->frameRate, m_fields->bitRate,
+                                  KeyFrameInterval()};
+    settings.fourCC = m_fields->fourCC;
+    settings.codecKind = m_fields->codecKind;
     std::unique_ptr<VideoEncoder> encoder;
     TELO_RETURN_IF_FAILED(TheBackend().MakeVideoEncoder(settings, &encoder));
     if (!encoder) return E_UNEXPECTED;
     m_encoder = std::move(encoder);
     m_framesToKey = 0;
-    m_state = VideoCodecState_Encoding;
     return S_OK;
   }
 
@@ -194,6 +227,8 @@ class VideoCodec : public server::ObjectRoot,
   void Stop() noexcept {
     DropDecoder();
     m_encoder.reset();
+    m_configuration.clear();
+    m_decodeDelayMs = 0.0;
     m_ready.clear();
     m_state = VideoCodecState_Idle;
   }
@@ -261,6 +296,8 @@ class VideoCodec : public server::ObjectRoot,
   HRESULT Encode(IUnknown* frame, bool forceKeyFrame) {
     FrameView view;
     TELO_RETURN_IF_FAILED(ViewFrame(frame, &view));
+    FrameTiming timing;
+    TELO_RETURN_IF_FAILED(ReadTiming(view.frame.get(), &timing));
     const ConversionTarget target{ColorSpace_I420, m_fields->width, m_fields->height};
     PictureView input = view.picture;
     Picture converted;
@@ -268,16 +305,35 @@ class VideoCodec : public server::ObjectRoot,
       TELO_RETURN_IF_FAILED(TheBackend().Convert(input, target, &converted));
       input = ViewOf(converted);
     }
+    // A stream ended by mode 3 goes on in a new encoder.
+    if (!m_encoder) TELO_RETURN_IF_FAILED(MakeEncoder());
     const bool key = forceKeyFrame || m_framesToKey <= 0;
-    bool ready = false;
-    EncodedFrame encoded;
-    TELO_RETURN_IF_FAILED(m_encoder->Encode(input, key, &ready, &encoded));
+    const int64_t token = m_encoded.Expect(timing);
+    std::vector<EncodedFrame> encoded;
+    const HRESULT hr = m_encoder->EncodeFrames(input, key, token, &encoded);
+    if (FAILED(hr)) m_encoded.Forget(token);
+    TELO_RETURN_IF_FAILED(hr);
     m_framesToKey = key ? KeyFrameInterval() - 1 : m_framesToKey - 1;
-    if (!ready) return S_FALSE;
-    ComPtr<IUnknown> out;
-    TELO_RETURN_IF_FAILED(NewCompressedFrame(encoded, m_fields->fourCC, view.frame.get(), out.put()));
-    m_ready.push_back(std::move(out));
-    return S_OK;
+    return Queue(encoded);
+  }
+
+  // The end of the stream comes as an empty frame: the encoder lets out what it held back.
+  HRESULT EndEncodedStream(IUnknown* frame) {
+    DataBuffer input;
+    TELO_RETURN_IF_FAILED(ReadDataBuffer(frame, &input));
+    if (input.size != 0) return E_INVALIDARG;
+    if (!m_encoder) return S_FALSE;
+    std::vector<EncodedFrame> encoded;
+    HRESULT hr = m_encoder->Drain(&encoded);
+    m_encoder.reset();
+    if (SUCCEEDED(hr)) hr = Queue(encoded);
+    m_encoded.Start(m_fields->fourCC, m_decodeDelayMs);
+    return hr;
+  }
+
+  HRESULT Queue(const std::vector<EncodedFrame>& encoded) {
+    for (const EncodedFrame& frame : encoded) TELO_RETURN_IF_FAILED(m_encoded.Take(frame));
+    return m_ready.empty() ? S_FALSE : S_OK;
   }
 
   LONG m_state = VideoCodecState_Idle;
@@ -287,10 +343,13 @@ class VideoCodec : public server::ObjectRoot,
   LONG m_keyFrameInterval = 0;            // from the last Format put; 0: none given
   std::unique_ptr<VideoDecoder> m_decoder;
   LONG m_decoderFourCC = 0;
-  std::unique_ptr<VideoEncoder> m_encoder;
+  std::unique_ptr<VideoEncoder> m_encoder;  // null after the end of a stream until the next frame
   LONG m_framesToKey = 0;  // frames to encode before the next scheduled key frame
+  std::vector<uint8_t> m_configuration;  // from StartEncoding
+  double m_decodeDelayMs = 0.0;          // from StartEncoding
   std::deque<ComPtr<IUnknown>> m_ready;  // the frames PopFrame hands out, first first
   std::optional<DecodedPictures> m_decoded;  // over m_transform's target, into m_ready
+  EncodedFrames m_encoded{m_ready};
 };
 
 }  // namespace

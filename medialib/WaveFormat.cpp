@@ -51,4 +51,12 @@ void Mp3WaveExtension::AppendTo(std::vector<uint8_t>* out) const {
   Append16(out, codecDelay);
 }
 
+void HeAacWaveExtension::AppendTo(std::vector<uint8_t>* out) const {
+  Append16(out, payloadType);
+  Append16(out, profileLevel);
+  Append16(out, structType);
+  Append16(out, reserved1);
+  Append32(out, reserved2);
+}
+
 }  // namespace telo::medialib

@@ -1,5 +1,6 @@
 // The wave format headers at the front of sound buffers: WAVEFORMATEX (18 bytes, plus cbSize
-// bytes of extension) and the MP3 extension of MPEGLAYER3WAVEFORMAT, little-endian.
+// bytes of extension), the MP3 extension of MPEGLAYER3WAVEFORMAT and the AAC one of
+// HEAACWAVEINFO, little-endian.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,21 @@ struct Mp3WaveExtension {
   uint16_t blockSize = 0;   // bytes of one frame
   uint16_t framesPerBlock = 1;
   uint16_t codecDelay = 0;  // samples; 0: not reported
+
+  static constexpr uint16_t kSize = 12;
+  void AppendTo(std::vector<uint8_t>* out) const;
+};
+
+inline constexpr uint16_t kWaveFormatHeAac = 0x1610;  // WAVE_FORMAT_MPEG_HEAAC: AAC from encoders
+
+// The twelve bytes after an AAC WAVEFORMATEX (HEAACWAVEINFO), before the
+// AudioSpecificConfig: cbSize is 12 + the configuration's length.
+struct HeAacWaveExtension {
+  uint16_t payloadType = 1;      // 0 raw, 1 ADTS, 2 ADIF, 3 LOAS
+  uint16_t profileLevel = 0xFE;  // wAudioProfileLevelIndication; 0xFE: not given
+  uint16_t structType = 0;       // 0: HEAACWAVEINFO, no AudioSpecificConfig length field
+  uint16_t reserved1 = 0;
+  uint32_t reserved2 = 0;
 
   static constexpr uint16_t kSize = 12;
   void AppendTo(std::vector<uint8_t>* out) const;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "TeloMedia.h"
@@ -89,18 +90,52 @@ struct VideoEncoderSettings {
   double frameRate = 0.0;
   LONG bitRate = 0;       // bits per second
   int keyFrameInterval = 0;  // frames; 0: the backend's default
+  // The coding, as for decoders: "AVC1" (or 0 with CodecKind_H264) H.264, whose frames are
+  // NAL units behind four-byte lengths; anything else H.263.
+  LONG fourCC = 0;
+  LONG codecKind = CodecKind_H263;
 };
 
 struct EncodedFrame {
   std::vector<uint8_t> bytes;
   bool keyFrame = false;
+  int64_t token = 0;  // EncodeFrames and Drain: the token of the picture this frame codes
 };
 
+// An encoder gives its frames back in one of two ways: at once, one for each picture
+// (Encode: H.263), or in decode order and later than their pictures, as B-frames need
+// (EncodeFrames and Drain: H.264). Each frame out is then stamped with the token of its
+// picture; the i-th frame out is decoded at the presentation time of the i-th picture in
+// less the decode delay, as x264 stamps its frames.
 class VideoEncoder {
  public:
   virtual ~VideoEncoder() = default;
   // The input is ColorSpace_I420 at the encoder's size. S_OK and *ready true when a frame came out.
-  virtual HRESULT Encode(const PictureView& picture, bool forceKeyFrame, bool* ready, EncodedFrame* frame) = 0;
+  // E_NOTIMPL from an encoder that gives its frames through EncodeFrames.
+  virtual HRESULT Encode(const PictureView& /*picture*/, bool /*forceKeyFrame*/, bool* /*ready*/,
+                         EncodedFrame* /*frame*/) {
+    return E_NOTIMPL;
+  }
+  // The same input, carrying `token`; every frame it lets out (0, 1 or more) is appended to
+  // *out. By default the frame Encode gives, with this picture's token.
+  virtual HRESULT EncodeFrames(const PictureView& picture, bool forceKeyFrame, int64_t token,
+                               std::vector<EncodedFrame>* out) {
+    bool ready = false;
+    EncodedFrame frame;
+    const HRESULT hr = Encode(picture, forceKeyFrame, &ready, &frame);
+    if (FAILED(hr) || !ready) return hr;
+    frame.token = token;
+    out->push_back(std::move(frame));
+    return hr;
+  }
+  // The end of the stream: every frame still held back is appended to *out. The encoder
+  // takes no picture afterwards.
+  virtual HRESULT Drain(std::vector<EncodedFrame>* /*out*/) { return S_OK; }
+  // Frames by which decode times run ahead of presentation times; 0 without reordering.
+  virtual int DecodeDelay() const noexcept { return 0; }
+  // The decoder configuration record of the stream (AVCDecoderConfigurationRecord for
+  // H.264), known from creation; empty for codings without one.
+  virtual std::vector<uint8_t> Configuration() const { return {}; }
 };
 
 // Wave format tags the decoder is handed: 1 PCM, 2 ADPCM (FLV's Flash ADPCM), 85 MP3,
@@ -137,10 +172,11 @@ struct AudioEncoderSettings {
   LONG channels = 0;
   LONG bitRate = 0;  // bits per second
   std::array<bool, 6> mp3Flags{};  // Mp3Flag1 at index 0; meanings in MediaLib.h
+  LONG formatTag = 85;  // the coding: 255 AAC (LC), anything else MP3
 };
 
 struct EncodedAudio {
-  std::vector<uint8_t> bytes;  // whole MP3 frames
+  std::vector<uint8_t> bytes;  // whole MP3 frames; AAC: whole frames, each behind its ADTS header
   double durationMs = 0.0;     // playing time of those frames
 };
 
@@ -153,6 +189,10 @@ class AudioEncoder {
   // Ends the stream: every frame still held back comes out, the last one possibly short.
   // The encoder takes no more input afterwards.
   virtual HRESULT Finish(EncodedAudio* out) = 0;
+  // AAC: the AudioSpecificConfig of the stream, known from creation; empty for MP3.
+  virtual std::vector<uint8_t> Configuration() const { return {}; }
+  // Sample frames the encoder puts before the first one it was given, known from creation.
+  virtual int64_t Priming() const { return 0; }
 };
 
 struct ConversionTarget {

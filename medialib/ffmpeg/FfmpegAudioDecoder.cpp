@@ -8,10 +8,8 @@
 #include "medialib/ffmpeg/Extradata.h"
 
 namespace telo::medialib {
-namespace {
-
-AVCodecID CodecFor(const AudioDecoderSettings& settings) {
-  switch (settings.formatTag) {
+AVCodecID FfmpegAudioDecoder::CodecFor(LONG formatTag, LONG bitsPerSample) noexcept {
+  switch (formatTag) {
     case kWaveFormatMp3: return AV_CODEC_ID_MP3;
     case kWaveFormatRawAac: return AV_CODEC_ID_AAC;
     case kWaveFormatAdpcm: return AV_CODEC_ID_ADPCM_SWF;
@@ -20,19 +18,18 @@ AVCodecID CodecFor(const AudioDecoderSettings& settings) {
     case kWaveFormatNellymoser: return AV_CODEC_ID_NELLYMOSER;
     case kWaveFormatSpeex: return AV_CODEC_ID_SPEEX;
     case kWaveFormatPcm:
-      if (settings.bitsPerSample == 8) return AV_CODEC_ID_PCM_U8;
-      if (settings.bitsPerSample == 16) return AV_CODEC_ID_PCM_S16LE;
-      ThrowHResult(E_NOTIMPL);
-    default: ThrowHResult(E_NOTIMPL);
+      if (bitsPerSample == 8) return AV_CODEC_ID_PCM_U8;
+      if (bitsPerSample == 16) return AV_CODEC_ID_PCM_S16LE;
+      return AV_CODEC_ID_NONE;
+    default: return AV_CODEC_ID_NONE;
   }
 }
-
-}  // namespace
 
 FfmpegAudioDecoder::FfmpegAudioDecoder(const AudioDecoderSettings& settings) {
   if (settings.sampleRate <= 0 || settings.sampleRate > 384000 || settings.channels <= 0 || settings.channels > 8)
     ThrowHResult(E_INVALIDARG);
-  const AVCodec* codec = avcodec_find_decoder(CodecFor(settings));
+  const AVCodecID id = CodecFor(settings.formatTag, settings.bitsPerSample);
+  const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
   if (!codec) ThrowHResult(E_NOTIMPL);
   m_context.reset(av::Allocated(avcodec_alloc_context3(codec)));
   // For AAC only what the configuration leaves open; it says the rest.

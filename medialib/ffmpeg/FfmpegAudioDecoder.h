@@ -1,5 +1,6 @@
-// FLV sound through libavcodec: MP3 (85), Flash ADPCM (2), PCM (1, 8 or 16 bits) and raw
-// AAC (255; its AudioSpecificConfig as the decoder's extradata, one raw frame a payload).
+// FLV sound through libavcodec: MP3 (85), Flash ADPCM (2), PCM (1, 8 or 16 bits), raw AAC
+// (255; its AudioSpecificConfig as the decoder's extradata, one raw frame a payload),
+// A-law (6), mu-law (7), Nellymoser and Speex.
 //
 // MP3 payloads go through FFmpeg's MPEG audio parser first, as ffmpeg's FLV reader does, so
 // frames that span tags are put together again; a frame comes out once its last byte is in.
@@ -27,6 +28,9 @@ class FfmpegAudioDecoder final : public AudioDecoder {
  public:
   // Throws HResultError; the backend turns it into its HRESULT (MakeCodec).
   explicit FfmpegAudioDecoder(const AudioDecoderSettings& settings);
+
+  // libavcodec's decoder of a wave format tag (PCM by its bits), AV_CODEC_ID_NONE for none.
+  static AVCodecID CodecFor(LONG formatTag, LONG bitsPerSample) noexcept;
 
   HRESULT Decode(const uint8_t* data, size_t size, PcmChunk* pcm) override;
   LONG DataRate() const override;

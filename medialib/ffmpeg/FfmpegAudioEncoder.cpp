@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "format/AdtsFrames.h"
 #include "medialib/ffmpeg/AvResult.h"
 
 namespace telo::medialib {
@@ -13,9 +14,11 @@ namespace {
 
 enum Flag { kConstantRate, kCopyright, kJointStereo, kOriginal, kPrivate, kReservoir };
 
+constexpr LONG kRawAac = 0xFF;  // the wave format tag of raw AAC
+
 AVSampleFormat EncoderFormat(const AVCodec& codec) {
   if (!codec.sample_fmts) ThrowHResult(E_FAIL);
-  // Planar 16-bit takes our samples unchanged when LAME offers it.
+  // Planar 16-bit takes our samples unchanged when LAME offers it; AAC takes floats only.
   for (const AVSampleFormat* f = codec.sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
     if (*f == AV_SAMPLE_FMT_S16P) return *f;
   return codec.sample_fmts[0];
@@ -27,7 +30,8 @@ void SetBit(uint8_t& byte, uint8_t mask, bool on) {
 
 }  // namespace
 
-FfmpegAudioEncoder::FfmpegAudioEncoder(const AudioEncoderSettings& settings) : m_flags(settings.mp3Flags) {
+FfmpegAudioEncoder::FfmpegAudioEncoder(const AudioEncoderSettings& settings)
+    : m_flags(settings.mp3Flags), m_aac(settings.formatTag == kRawAac) {
   if (settings.sampleRate <= 0 || settings.channels <= 0 || settings.channels > 2 || settings.bitRate <= 0)
     ThrowHResult(E_INVALIDARG);
   OpenEncoder(settings);
@@ -42,7 +46,7 @@ FfmpegAudioEncoder::FfmpegAudioEncoder(const AudioEncoderSettings& settings) : m
 }
 
 void FfmpegAudioEncoder::OpenEncoder(const AudioEncoderSettings& settings) {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libmp3lame");
+  const AVCodec* codec = avcodec_find_encoder_by_name(m_aac ? "aac" : "libmp3lame");
   if (!codec) ThrowHResult(E_NOTIMPL);
   m_context.reset(av::Allocated(avcodec_alloc_context3(codec)));
   m_context->sample_rate = settings.sampleRate;
@@ -51,11 +55,19 @@ void FfmpegAudioEncoder::OpenEncoder(const AudioEncoderSettings& settings) {
   m_context->sample_fmt = EncoderFormat(*codec);
   m_context->bit_rate = settings.bitRate;
   m_context->thread_count = 1;
-  av::Check(av_opt_set_int(m_context->priv_data, "abr", m_flags[kConstantRate] ? 0 : 1, 0));
-  av::Check(av_opt_set_int(m_context->priv_data, "joint_stereo", m_flags[kJointStereo] ? 1 : 0, 0));
-  av::Check(av_opt_set_int(m_context->priv_data, "reservoir", m_flags[kReservoir] ? 1 : 0, 0));
+  if (m_aac) {
+    // The AudioSpecificConfig as extradata, for the ADTS headers and the caller.
+    m_context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  } else {
+    av::Check(av_opt_set_int(m_context->priv_data, "abr", m_flags[kConstantRate] ? 0 : 1, 0));
+    av::Check(av_opt_set_int(m_context->priv_data, "joint_stereo", m_flags[kJointStereo] ? 1 : 0, 0));
+    av::Check(av_opt_set_int(m_context->priv_data, "reservoir", m_flags[kReservoir] ? 1 : 0, 0));
+  }
   av::Check(avcodec_open2(m_context.get(), codec, nullptr));
   if (m_context->frame_size <= 0) ThrowHResult(E_FAIL);
+  if (!m_aac) return;
+  if (!m_context->extradata || m_context->extradata_size < 2) ThrowHResult(E_FAIL);
+  m_configuration.assign(m_context->extradata, m_context->extradata + m_context->extradata_size);
 }
 
 HRESULT FfmpegAudioEncoder::Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
@@ -182,12 +194,21 @@ void FfmpegAudioEncoder::Drain(EncodedAudio* out, int64_t* duration) {
     const int received = avcodec_receive_packet(m_context.get(), m_packet.get());
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
     av::Check(received);
-    const size_t start = out->bytes.size();
-    out->bytes.insert(out->bytes.end(), m_packet->data, m_packet->data + m_packet->size);
-    MarkHeader(out->bytes.data() + start, m_packet->size);
+    AppendPacket(*m_packet, out);
     *duration += m_packet->duration;
     av_packet_unref(m_packet.get());
   }
+}
+
+void FfmpegAudioEncoder::AppendPacket(const AVPacket& packet, EncodedAudio* out) const {
+  if (m_aac) {
+    if (!flv::AppendAdtsFrame(m_configuration, packet.data, static_cast<size_t>(packet.size), out->bytes))
+      ThrowHResult(E_FAIL);
+    return;
+  }
+  const size_t start = out->bytes.size();
+  out->bytes.insert(out->bytes.end(), packet.data, packet.data + packet.size);
+  MarkHeader(out->bytes.data() + start, packet.size);
 }
 
 void FfmpegAudioEncoder::MarkHeader(uint8_t* frame, int size) const {

@@ -1,6 +1,8 @@
-// MP3 sound through LAME (FFmpeg's libmp3lame encoder). PCM in, buffered to whole encoder
-// frames; each call returns the MP3 frames LAME has completed so far (LAME holds back about
-// two frames, so the first calls return none) and their playing time.
+// MP3 sound through LAME (FFmpeg's libmp3lame encoder), or AAC LC through FFmpeg's own aac
+// encoder (format tag 255). PCM in, buffered to whole encoder frames; each call returns the
+// frames the encoder has completed so far (LAME holds back about two frames, the AAC encoder
+// one and its priming frame, so the first calls return none) and their playing time. AAC
+// frames come out behind ADTS headers for the encoder's AudioSpecificConfig.
 //
 // The MP3 flags, by index into AudioEncoderSettings::mp3Flags:
 //   0  Mp3Flag1  constant bit rate; off: average bit rate around the bit rate (LAME's ABR)
@@ -16,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "medialib/backend/Backend.h"
 #include "medialib/ffmpeg/AvOwners.h"
@@ -31,8 +34,11 @@ class FfmpegAudioEncoder final : public AudioEncoder {
   // them (E_INVALIDARG otherwise). A rate other than the encoder's is resampled.
   HRESULT Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
                  EncodedAudio* out) override;
-  // The samples short of a whole frame go out as a short last frame, then LAME's delay.
+  // The samples short of a whole frame go out as a short last frame, then the encoder's delay.
   HRESULT Finish(EncodedAudio* out) override;
+  std::vector<uint8_t> Configuration() const override { return m_configuration; }
+  // The encoder's own word: 1024 for FFmpeg's AAC, LAME's delay for MP3.
+  int64_t Priming() const override { return m_context ? m_context->initial_padding : 0; }
 
  private:
   void OpenEncoder(const AudioEncoderSettings& settings);
@@ -44,6 +50,7 @@ class FfmpegAudioEncoder final : public AudioEncoder {
   void EncodeQueued(EncodedAudio* out, int64_t* duration);
   void Drain(EncodedAudio* out, int64_t* duration);
   void MarkHeader(uint8_t* frame, int size) const;
+  void AppendPacket(const AVPacket& packet, EncodedAudio* out) const;
 
   av::CodecContextPtr m_context;
   av::SwrPtr m_swr;           // input PCM to the encoder's sample format
@@ -53,6 +60,8 @@ class FfmpegAudioEncoder final : public AudioEncoder {
   av::FramePtr m_frame;       // one encoder frame
   av::PacketPtr m_packet;
   std::array<bool, 6> m_flags{};
+  bool m_aac = false;
+  std::vector<uint8_t> m_configuration;  // AAC: the encoder's AudioSpecificConfig
   LONG m_inRate = 0;
   LONG m_inChannels = 0;
   LONG m_inBits = 0;

@@ -6,8 +6,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "medialib/backend/FourCC.h"
 #include "medialib/ffmpeg/FfmpegAudioDecoder.h"
 #include "medialib/ffmpeg/FfmpegAudioEncoder.h"
+#include "medialib/ffmpeg/FfmpegAvcEncoder.h"
 #include "medialib/ffmpeg/FfmpegVideoDecoder.h"
 #include "medialib/ffmpeg/FfmpegVideoEncoder.h"
 #include "platform/HResult.h"
@@ -41,6 +43,8 @@ HRESULT FfmpegBackend::MakeVideoDecoder(const VideoDecoderSettings& settings, st
 }
 
 HRESULT FfmpegBackend::MakeVideoEncoder(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) {
+  if (CodingOf(settings.fourCC, settings.codecKind) == VideoCoding::H264)
+    return MakeCodec<FfmpegAvcEncoder>(settings, out);
   return MakeCodec<FfmpegVideoEncoder>(settings, out);
 }
 

@@ -1,8 +1,8 @@
 #include "medialib/reference/ReferenceBackend.h"
 
 #include "format/AacConfiguration.h"
-#include "medialib/WaveFormat.h"
 #include "medialib/backend/FourCC.h"
+#include "medialib/WaveFormat.h"
 #include "medialib/reference/ReferenceCodecs.h"
 #include "medialib/reference/ReferenceConverter.h"
 #include "platform/HResult.h"
@@ -36,7 +36,10 @@ HRESULT ReferenceBackend::MakeVideoDecoder(const VideoDecoderSettings& settings,
 
 HRESULT ReferenceBackend::MakeVideoEncoder(const VideoEncoderSettings& settings, std::unique_ptr<VideoEncoder>* out) {
   if (settings.width < 1 || settings.height < 1) return E_INVALIDARG;
-  *out = std::make_unique<ReferenceVideoEncoder>(settings);
+  if (CodingOf(settings.fourCC, settings.codecKind) == VideoCoding::H264)
+    *out = std::make_unique<ReferenceReorderingEncoder>(settings);
+  else
+    *out = std::make_unique<ReferenceVideoEncoder>(settings);
   return S_OK;
 }
 
@@ -48,8 +51,14 @@ HRESULT ReferenceBackend::MakeAudioDecoder(const AudioDecoderSettings& settings,
   return S_OK;
 }
 
-HRESULT ReferenceBackend::MakeAudioEncoder(const AudioEncoderSettings&, std::unique_ptr<AudioEncoder>* out) {
-  *out = std::make_unique<ReferenceAudioEncoder>();
+HRESULT ReferenceBackend::MakeAudioEncoder(const AudioEncoderSettings& settings, std::unique_ptr<AudioEncoder>* out) {
+  if (settings.formatTag != kWaveFormatRawAac) {
+    *out = std::make_unique<ReferenceAudioEncoder>();
+    return S_OK;
+  }
+  std::vector<uint8_t> configuration = flv::MakeAacLcConfiguration(settings.sampleRate, settings.channels);
+  if (configuration.empty()) return E_INVALIDARG;
+  *out = std::make_unique<ReferenceAacEncoder>(std::move(configuration));
   return S_OK;
 }
 

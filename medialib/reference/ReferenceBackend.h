@@ -17,6 +17,12 @@
 //     handed in among equal times); the end of the stream lets out the rest in that order.
 //   Video encoder: the I420 input's planes copied tightly, Y then U then V, one frame out
 //     per frame in; a key frame exactly when the caller forces one.
+//     AVC1 (or FourCC 0 with codec kind 264): the same frames, reordered in pairs as
+//     B-frames would be: picture 0 comes out at once; picture 2k-1 is held until picture
+//     2k arrives, then 2k comes out and 2k-1 after it; the end of the stream lets out a
+//     picture still held. The decode delay is one frame. The configuration record is
+//     fixed by the picture size: one Baseline sequence parameter set giving that size (odd
+//     sizes rounded up to even), one picture parameter set, four-byte NAL lengths.
 //   Audio decoder: for every payload byte b one sample frame (channels x bits / 8 bytes),
 //     every byte of it b, at the settings' rate and channels; 8 or 16 bits (other bits: 16).
 //     Raw AAC (255): refused without an AudioSpecificConfig (MediaError_NotConfigured) or
@@ -25,6 +31,11 @@
 //     when it leaves them to the stream).
 //     DataRate: the input header's average bytes per second x 8.
 //   Audio encoder: the PCM bytes as given; duration = samples x 1000 / the input's rate.
+//     AAC (target tag 255): one ADTS frame for every 1024 sample frames in, its payload the
+//     first 16 bytes of those samples; the finishing mode lets out the rest as a last,
+//     short frame (its first 16 bytes or fewer). The AudioSpecificConfig is AAC LC at the
+//     target's rate and channels (two bytes); a rate without an index of its own is
+//     refused (E_INVALIDARG). Duration = sample frames x 1000 / the input's rate.
 //   Convert: see ReferenceConverter.h.
 #pragma once
 

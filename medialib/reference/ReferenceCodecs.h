@@ -1,7 +1,8 @@
-// The reference backend's four codecs (behaviour in ReferenceBackend.h).
+// The reference backend's codecs (behaviour in ReferenceBackend.h).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "medialib/backend/Backend.h"
@@ -51,6 +52,24 @@ class ReferenceVideoEncoder final : public VideoEncoder {
   VideoEncoderSettings m_settings;
 };
 
+// AVC1: the same pictures, let out in pairs as B-frames reorder them.
+class ReferenceReorderingEncoder final : public VideoEncoder {
+ public:
+  explicit ReferenceReorderingEncoder(const VideoEncoderSettings& settings);
+  HRESULT EncodeFrames(const PictureView& picture, bool forceKeyFrame, int64_t token,
+                       std::vector<EncodedFrame>* out) override;
+  HRESULT Drain(std::vector<EncodedFrame>* out) override;
+  int DecodeDelay() const noexcept override { return 1; }
+  std::vector<uint8_t> Configuration() const override { return m_configuration; }
+
+ private:
+  ReferenceVideoEncoder m_planes;
+  std::vector<uint8_t> m_configuration;
+  std::optional<EncodedFrame> m_held;  // an odd-numbered frame, waiting for the next one
+  uint64_t m_pictures = 0;
+  bool m_drained = false;
+};
+
 class ReferenceAudioDecoder final : public AudioDecoder {
  public:
   explicit ReferenceAudioDecoder(const AudioDecoderSettings& settings) : m_settings(settings) {}
@@ -67,6 +86,26 @@ class ReferenceAudioEncoder final : public AudioEncoder {
                  EncodedAudio* out) override;
   // Holds nothing back, so there is nothing to hand out.
   HRESULT Finish(EncodedAudio* out) override;
+};
+
+// AAC: one ADTS frame for every 1024 sample frames in.
+class ReferenceAacEncoder final : public AudioEncoder {
+ public:
+  // `configuration`: the AudioSpecificConfig of the target rate and channels.
+  explicit ReferenceAacEncoder(std::vector<uint8_t> configuration) : m_configuration(std::move(configuration)) {}
+  HRESULT Encode(const uint8_t* pcm, size_t size, LONG sampleRate, LONG channels, LONG bitsPerSample,
+                 EncodedAudio* out) override;
+  HRESULT Finish(EncodedAudio* out) override;
+  std::vector<uint8_t> Configuration() const override { return m_configuration; }
+
+ private:
+  HRESULT EmitFrame(size_t bytes, EncodedAudio* out);
+
+  std::vector<uint8_t> m_configuration;
+  std::vector<uint8_t> m_pending;  // the samples short of a whole frame
+  LONG m_rate = 0;                 // the input's, fixed by the first call
+  size_t m_frameBytes = 0;         // bytes of one sample frame of the input
+  bool m_finished = false;
 };
 
 }  // namespace telo::medialib

@@ -18,9 +18,23 @@ void WritingFixture::ChooseVideo(double frameRate, LONG index, LONG bitRate) {
   ASSERT_EQ(file->put_videoTracksCount(1), S_OK);
 }
 
-void WritingFixture::ChooseAudio(LONG rate, LONG channels, LONG bits, LONG bitRate) {
+LONG WritingFixture::OfferedVideoIndex(DWORD fourCC) {
+  LONG count = 0;
+  EXPECT_EQ(file->get_availableVideoFormatsCount(&count), S_OK);
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IUnknown> offered;
+    ComPtr<IVideoFormat> format;
+    LONG code = 0;
+    if (file->get_availableVideoFormat(i, offered.put()) == S_OK && offered && offered.QueryTo(format) == S_OK &&
+        format->get_FourCC(&code) == S_OK && static_cast<DWORD>(code) == fourCC)
+      return i;
+  }
+  return -1;
+}
+
+void WritingFixture::ChooseAudio(LONG rate, LONG channels, LONG bits, LONG bitRate, LONG index) {
   ComPtr<IUnknown> offered;
-  ASSERT_EQ(file->get_availableAudioFormat(2, offered.put()), S_OK);
+  ASSERT_EQ(file->get_availableAudioFormat(index, offered.put()), S_OK);
   ComPtr<IAudioFormat> format;
   ASSERT_EQ(offered.QueryTo(format), S_OK);
   ASSERT_EQ(format->put_SampleRate(rate), S_OK);

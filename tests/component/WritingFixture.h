@@ -11,6 +11,10 @@
 
 namespace telo::test {
 
+// The offered audio formats' places: MP3, then AAC (tag 255).
+constexpr LONG kOfferedMp3 = 2;
+constexpr LONG kOfferedAac = 3;
+
 class WritingFixture : public ComponentHost {
  protected:
   static constexpr LONG kWidth = 64;
@@ -19,8 +23,11 @@ class WritingFixture : public ComponentHost {
   // Offered format `index`, given a size, rate and bit rate, handed to videoFormat; one
   // video track.
   void ChooseVideo(double frameRate, LONG index = 0, LONG bitRate = 300000);
-  // The offered MP3 format at `rate`, handed to audioFormat; one audio track.
-  void ChooseAudio(LONG rate, LONG channels = 2, LONG bits = 16, LONG bitRate = 96000);
+  // The place of the offered video format of the FourCC; -1 when none is offered.
+  LONG OfferedVideoIndex(DWORD fourCC);
+  // The offered MP3 format (or the one at `index`) at `rate`, handed to audioFormat; one
+  // audio track.
+  void ChooseAudio(LONG rate, LONG channels = 2, LONG bits = 16, LONG bitRate = 96000, LONG index = kOfferedMp3);
 
   HRESULT Create();
   HRESULT WriteVideoAt(double time, double duration, bool discontinuity = false);

@@ -9,9 +9,9 @@
 #include <set>
 #include <tuple>
 
-#include "DeliveredPicture.h"
 #include "ReaderFixture.h"
 #include "hostile/DamagedCopy.h"
+#include "support/DeliveredPictures.h"
 
 namespace telo::test {
 namespace {

@@ -3,32 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
-#include <sstream>
 
 extern "C" {
 #include <libavutil/md5.h>
 }
 
-#include "DeliveredPicture.h"
 #include "MediaLibModule.h"
 #include "ReaderFixture.h"
 #include "format/CFLV_VideoData.h"
+#include "support/DeliveredPictures.h"
 #include "support/TagWalk.h"
 
 namespace telo::test {
 namespace {
-
-// The first number of each line of a fixture file.
-std::vector<double> FirstColumn(const std::string& path) {
-  std::vector<double> values;
-  std::istringstream lines(ReadTextFile(path));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) values.push_back(std::stod(line));
-  }
-  return values;
-}
 
 // Seconds of the file's first packet of either stream: 0 on the component's time line.
 double FileOrigin(const std::string& name) {

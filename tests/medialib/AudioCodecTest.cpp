@@ -1,5 +1,6 @@
 // AudioCodec over the reference backend: the buffer layouts reading and writing rely on.
 #include "MediaLibTest.h"
+#include "format/AdtsFrames.h"
 
 namespace telo::test {
 namespace {
@@ -196,6 +197,88 @@ TEST_F(AudioCodecTest, RawAacNeedsAConfigurationThatParses) {
   }
   EXPECT_EQ(OutputOf(codec.get()).sampleRate, 48000);
   EXPECT_EQ(OutputOf(codec.get()).channels, 2);
+}
+
+// A target of tag 255 is AAC: HEAACWAVEINFO with the AudioSpecificConfig of the target's
+// rate and channels, then the ADTS frames of each whole 1024 sample frames (the reference
+// encoder's payload: their first 16 bytes); finishing lets out the rest as a short frame.
+TEST_F(AudioCodecTest, EncodesPcmAsAdtsFramesBehindAnAacHeader) {
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_AudioFormat);
+  ASSERT_EQ(target->put_FormatTag(255), S_OK);
+  ASSERT_EQ(target->put_SampleRate(44100), S_OK);
+  ASSERT_EQ(target->put_Channels(2), S_OK);
+  ASSERT_EQ(target->put_BitRate(96000), S_OK);
+  ComPtr<IAudioCodec> codec = Codec();
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Encoding), S_OK);
+  Bytes pcm(2500 * 4);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<BYTE>(i * 7 + i / 251);
+  const Bytes pcmHeader = WaveHeader(1, 2, 44100, 176400, 4, 16);
+  const Bytes aacHeader = Concat(WaveHeader(0x1610, 2, 44100, 12000, 1, 16, 14),
+                                 {1, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x10});
+  struct Expected {
+    size_t firstSample, frames;  // sample frames
+  };
+  const auto check = [&](IUnknown* output, const std::vector<Expected>& frames, double time) {
+    const Bytes bytes = BytesOf(output);
+    ASSERT_GE(bytes.size(), aacHeader.size());
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(aacHeader.size())), aacHeader);
+    flv::AdtsStream adts;
+    ASSERT_TRUE(flv::SplitAdts(bytes.data() + aacHeader.size(), bytes.size() - aacHeader.size(), adts));
+    ASSERT_EQ(adts.frames.size(), frames.size());
+    size_t sampleFrames = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const auto start = pcm.begin() + static_cast<long>(frames[i].firstSample * 4);
+      EXPECT_EQ(Bytes(adts.frames[i].data, adts.frames[i].data + adts.frames[i].size), Bytes(start, start + 16));
+      sampleFrames += frames[i].frames;
+    }
+    EXPECT_EQ(adts.configuration, (Bytes{0x12, 0x10}));
+    EXPECT_DOUBLE_EQ(TimingOf(output).time, time);
+    EXPECT_DOUBLE_EQ(TimingOf(output).duration, sampleFrames * 1000.0 / 44100);
+  };
+  const ComPtr<IUnknown> first = Convert(codec.get(), SoundBuffer(Concat(pcmHeader, pcm), {500.0, 0.0}).get());
+  ASSERT_TRUE(first);
+  check(first.get(), {{0, 1024}, {1024, 1024}}, 500.0);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Finishing), S_OK);
+  const ComPtr<IUnknown> last = Convert(codec.get(), SoundBuffer(pcmHeader, {560.0, 0.0}).get());
+  ASSERT_TRUE(last);
+  check(last.get(), {{2048, 452}}, 560.0);
+  EXPECT_EQ(OutputOf(codec.get()).dataRate, 96000);
+
+  // AAC has no configuration for a rate without an index of its own.
+  ASSERT_EQ(target->put_SampleRate(44000), S_OK);
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  Convert(codec.get(), SoundBuffer(Concat(pcmHeader, pcm)).get(), E_INVALIDARG);
+}
+
+// What a writer asks of the sound's encoder: no configuration frame, no reordering, and the
+// priming, which the reference encoders do not put in; a target no encoder takes fails there.
+TEST_F(AudioCodecTest, TellsAWriterItsPriming) {
+  ComPtr<IAudioCodec> codec = Codec();
+  ComPtr<IEncoderInfo> info;
+  ASSERT_EQ(codec->QueryInterface(IID_IEncoderInfo, info.put_void()), S_OK);
+  double priming = -1, delay = -1;
+  EXPECT_EQ(info->get_Priming(&priming), S_OK);
+  EXPECT_EQ(priming, 0.0) << "no target";
+  ComPtr<IAudioFormat> target = Create<IAudioFormat>(CLSID_AudioFormat);
+  ASSERT_EQ(target->put_FormatTag(255), S_OK);
+  ASSERT_EQ(target->put_SampleRate(44100), S_OK);
+  ASSERT_EQ(target->put_Channels(2), S_OK);
+  ASSERT_EQ(target->put_BitRate(96000), S_OK);
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  ASSERT_EQ(codec->put_Mode(AudioMode_Encoding), S_OK);
+  priming = -1;
+  EXPECT_EQ(info->get_Priming(&priming), S_OK);
+  EXPECT_EQ(priming, 0.0);
+  EXPECT_EQ(info->get_DecodeDelay(&delay), S_OK);
+  EXPECT_EQ(delay, 0.0);
+  ComPtr<IUnknown> record;
+  EXPECT_EQ(info->GetConfiguration(record.put()), S_FALSE);
+  EXPECT_FALSE(record);
+  EXPECT_EQ(info->get_Priming(nullptr), E_POINTER);
+  ASSERT_EQ(target->put_SampleRate(44000), S_OK);
+  ASSERT_EQ(codec->put_TargetFormat(target.get()), S_OK);
+  EXPECT_EQ(info->get_Priming(&priming), E_INVALIDARG);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ struct InterfaceCase {
 const std::vector<InterfaceCase>& InterfaceCases() {
   static const std::vector<InterfaceCase> cases = {
       {"CompressedVideoFrame", &CLSID_CompressedVideoFrame,
-       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_ICompressedVideoFrame}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_ICompressedVideoFrame, &IID_IDecodeTime}},
       {"UncompressedVideoFrame", &CLSID_UncompressedVideoFrame,
        {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_IUncompressedVideoFrame}},
       {"AudioData", &CLSID_AudioData, {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaData, &IID_IAudioData}},
@@ -71,9 +71,10 @@ const std::vector<InterfaceCase>& InterfaceCases() {
        {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat,
         &IID_ICodecVideoFormatAlt}},
       {"AudioFormat", &CLSID_AudioFormat,
-       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat, &IID_IAudioFormatTag}},
       {"Mp3AudioFormat", &CLSID_Mp3AudioFormat,
-       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat, &IID_IMp3AudioFormat}},
+       {&IID_IDispatch, &IID_ISupportErrorInfo, &IID_IMediaFormat, &IID_IAudioFormat, &IID_IMp3AudioFormat,
+        &IID_IAudioFormatTag}},
   };
   return cases;
 }
@@ -84,7 +85,8 @@ const std::vector<const IID*>& AllInterfaces() {
       &IID_IDispatch, &IID_IMediaData, &IID_ICompressedVideoFrame, &IID_IUncompressedVideoFrame, &IID_IAudioData,
       &IID_IMediaFormat, &IID_IVideoFormat, &IID_ICodecVideoFormat, &IID_ICodecVideoFormatAlt, &IID_IAudioFormat,
       &IID_IMp3AudioFormat, &IID_IAudioOutputFormat, &IID_IVideoCodec, &IID_IAudioCodec, &IID_IVideoFrameTransform,
-      &IID_ISupportErrorInfo, &IID_IClassFactory, &IID_IConnectionPointContainer};
+      &IID_IDecodeTime, &IID_IEncoderInfo, &IID_IAudioFormatTag, &IID_ISupportErrorInfo, &IID_IClassFactory,
+      &IID_IConnectionPointContainer};
   return all;
 }
 
@@ -268,6 +270,19 @@ TEST_F(MediaObjectTest, CompressedFrameFields) {
   }
   ASSERT_EQ(frame->put_FourCC(kFlv1), S_OK);
   EXPECT_EQ(StateOf(frame.get()).compressed->fourCC, kFlv1);
+
+  // The decode time follows the TimeStamp until it is given one of its own.
+  ComPtr<IDecodeTime> decode;
+  ASSERT_EQ(frame.QueryTo(decode), S_OK);
+  double time = -1;
+  ASSERT_EQ(frame->put_TimeStamp(120.0), S_OK);
+  EXPECT_EQ(decode->get_DecodeTime(&time), S_OK);
+  EXPECT_EQ(time, 120.0);
+  ASSERT_EQ(decode->put_DecodeTime(-40.0), S_OK);
+  ASSERT_EQ(frame->put_TimeStamp(160.0), S_OK);
+  EXPECT_EQ(decode->get_DecodeTime(&time), S_OK);
+  EXPECT_EQ(time, -40.0);
+  EXPECT_EQ(decode->get_DecodeTime(nullptr), E_POINTER);
 }
 
 TEST_F(MediaObjectTest, UncompressedFrameFields) {

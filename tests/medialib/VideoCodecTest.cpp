@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "MediaLibTest.h"
+#include "format/AvcConfiguration.h"
 
 namespace telo::test {
 namespace {
@@ -40,6 +41,52 @@ class VideoCodecTest : public MediaLibTest {
     return flags;
   }
 };
+
+// What the encoder's info says: its delay and, when it has one, its record.
+struct EncoderAnswers {
+  double delay = -1;
+  HRESULT configured = E_FAIL;
+  Bytes record;
+};
+
+EncoderAnswers AnswersOf(IVideoCodec* codec) {
+  EncoderAnswers answers;
+  ComPtr<IEncoderInfo> info;
+  EXPECT_EQ(codec->QueryInterface(IID_IEncoderInfo, info.put_void()), S_OK);
+  if (!info) return answers;
+  EXPECT_EQ(info->get_DecodeDelay(&answers.delay), S_OK);
+  ComPtr<IUnknown> record;
+  answers.configured = info->GetConfiguration(record.put());
+  EXPECT_EQ(record.get() != nullptr, answers.configured == S_OK);
+  if (record) answers.record = BytesOf(record.get());
+  return answers;
+}
+
+struct OutFrame {
+  Bytes bytes;
+  LONG key = 0;
+  double time = 0, duration = 0, decodeTime = 0;
+};
+
+// Every frame PopFrame has, in order.
+std::vector<OutFrame> PopAll(IVideoCodec* codec) {
+  std::vector<OutFrame> frames;
+  for (;;) {
+    ComPtr<IUnknown> out;
+    if (codec->PopFrame(out.put()) != S_OK || !out) return frames;
+    OutFrame frame;
+    frame.bytes = BytesOf(out.get());
+    ComPtr<ICompressedVideoFrame> compressed;
+    ComPtr<IDecodeTime> decode;
+    EXPECT_EQ(out.QueryTo(compressed), S_OK);
+    EXPECT_EQ(out.QueryTo(decode), S_OK);
+    if (compressed) compressed->get_KeyFrame(&frame.key);
+    if (decode) decode->get_DecodeTime(&frame.decodeTime);
+    frame.time = TimingOf(out.get()).time;
+    frame.duration = TimingOf(out.get()).duration;
+    frames.push_back(frame);
+  }
+}
 
 Bytes ReferencePicture(LONG fourCC, const Bytes& input) {
   Bytes expected;
@@ -136,6 +183,91 @@ TEST_F(VideoCodecTest, EncodesI420AtTheFormatSizeWithTheFormatsFourCC) {
   EXPECT_EQ(codec->PushFrame(0, CompressedFrame({1}, flv1).get()), E_NOINTERFACE);
   EXPECT_EQ(codec->StopEncoding(), S_OK);
   EXPECT_EQ(CodecState(codec.get()), VideoCodecState_Idle);
+}
+
+// H.264 as the reference backend encodes it: picture 2k-1 held until 2k arrives and goes
+// out before it, each frame with the timing of its own picture and the decode time of its
+// place (the k-th picture in's time less one frame), the held one let out at the end.
+TEST_F(VideoCodecTest, Avc1FramesComeInDecodeOrderWithTheirPicturesTimesAndDecodeTimes) {
+  ComPtr<IVideoCodec> codec = Codec(FourCC("AVC1"), 4, 2, 25.0);
+  ASSERT_EQ(codec->StartEncoding(), S_OK);
+  const EncoderAnswers answers = AnswersOf(codec.get());
+  EXPECT_EQ(answers.delay, 40.0);
+  ASSERT_EQ(answers.configured, S_OK);
+  flv::AvcConfiguration avc;
+  ASSERT_TRUE(flv::ParseAvcConfiguration(answers.record.data(), answers.record.size(), avc));
+  EXPECT_EQ(avc.width, 4);
+  EXPECT_EQ(avc.height, 2);
+  EXPECT_EQ(avc.nalLengthSize, 4);
+
+  std::vector<std::vector<OutFrame>> pushes;
+  const std::vector<HRESULT> answered = {S_OK, S_FALSE, S_OK, S_FALSE, S_OK, S_FALSE};
+  for (int k = 0; k < 6; ++k) {
+    const ComPtr<IUnknown> picture =
+        UncompressedFrame(ColorSpace_I420, 4, 2, Bytes(12, static_cast<BYTE>(k)), {}, {k * 40.0, 40.0 + k});
+    EXPECT_EQ(codec->PushFrame(0, picture.get()), answered[static_cast<size_t>(k)]) << k;
+    pushes.push_back(PopAll(codec.get()));
+  }
+  EXPECT_EQ(codec->PushFrame(PushMode_EndOfStream, CompressedFrame({}, 0).get()), S_OK);
+  pushes.push_back(PopAll(codec.get()));
+
+  const std::vector<std::vector<int>> pictures = {{0}, {}, {2, 1}, {}, {4, 3}, {}, {5}};
+  ASSERT_EQ(pushes.size(), pictures.size());
+  double decodeTime = -40.0;
+  for (size_t p = 0; p < pushes.size(); ++p) {
+    ASSERT_EQ(pushes[p].size(), pictures[p].size()) << "push " << p;
+    for (size_t i = 0; i < pushes[p].size(); ++i) {
+      const OutFrame& frame = pushes[p][i];
+      const int k = pictures[p][i];
+      SCOPED_TRACE(k);
+      EXPECT_EQ(frame.bytes, Bytes(12, static_cast<BYTE>(k)));
+      EXPECT_EQ(frame.time, k * 40.0);
+      EXPECT_EQ(frame.duration, 40.0 + k);
+      EXPECT_EQ(frame.decodeTime, decodeTime);
+      EXPECT_EQ(frame.key, k == 0 ? 1 : 2);
+      decodeTime += 40.0;
+    }
+  }
+  // The next picture starts a new stream: out at once, a key frame, decoded a frame early.
+  EXPECT_EQ(codec->PushFrame(0, UncompressedFrame(ColorSpace_I420, 4, 2, Bytes(12, 9), {}, {400.0, 40.0}).get()),
+            S_OK);
+  const std::vector<OutFrame> again = PopAll(codec.get());
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].key, 1);
+  EXPECT_EQ(again[0].decodeTime, 360.0);
+  EXPECT_EQ(AnswersOf(codec.get()).record, answers.record);
+}
+
+// H.263 has no record and no delay, and its frames decode when they show; an idle codec
+// has neither. Configuration frames are for decoders, and a stream ends with no bytes.
+TEST_F(VideoCodecTest, EncoderInfoOfH263AndOfAnIdleCodec) {
+  ComPtr<IVideoCodec> codec = Codec(FourCC("FLV1"), 4, 2, 25.0);
+  EncoderAnswers answers = AnswersOf(codec.get());
+  EXPECT_EQ(answers.configured, S_FALSE);
+  EXPECT_EQ(answers.delay, 0.0);
+  ASSERT_EQ(codec->StartEncoding(), S_OK);
+  answers = AnswersOf(codec.get());
+  EXPECT_EQ(answers.configured, S_FALSE);
+  EXPECT_EQ(answers.delay, 0.0);
+  const ComPtr<IUnknown> picture = UncompressedFrame(ColorSpace_I420, 4, 2, Bytes(12, 1), {}, {80.0, 40.0});
+  EXPECT_EQ(codec->PushFrame(0, picture.get()), S_OK);
+  const std::vector<OutFrame> frames = PopAll(codec.get());
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].decodeTime, 80.0);
+  EXPECT_EQ(codec->PushFrame(PushMode_Configuration, CompressedFrame({}, 0).get()), E_INVALIDARG);
+  EXPECT_EQ(codec->PushFrame(PushMode_EndOfStream, CompressedFrame({1}, 0).get()), E_INVALIDARG);
+  EXPECT_EQ(codec->PushFrame(PushMode_EndOfStream, CompressedFrame({}, 0).get()), S_FALSE);
+
+  ComPtr<IVideoCodec> avc = Codec(FourCC("AVC1"), 4, 2, 25.0);
+  ASSERT_EQ(avc->StartEncoding(), S_OK);
+  ASSERT_EQ(avc->StopEncoding(), S_OK);
+  answers = AnswersOf(avc.get());
+  EXPECT_EQ(answers.configured, S_FALSE);
+  EXPECT_EQ(answers.delay, 0.0);
+  ComPtr<IEncoderInfo> info;
+  ASSERT_EQ(avc.QueryTo(info), S_OK);
+  EXPECT_EQ(info->GetConfiguration(nullptr), E_POINTER);
+  EXPECT_EQ(info->get_DecodeDelay(nullptr), E_POINTER);
 }
 
 TEST_F(VideoCodecTest, KeyFramesEveryTwoSecondsOrAtTheFormatsIntervalAndWhenForced) {

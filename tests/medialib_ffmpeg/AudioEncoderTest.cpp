@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "format/AacConfiguration.h"
+#include "format/AdtsFrames.h"
 #include "format/CMP3Parser.h"
 #include "medialib/backend/Backend.h"
 #include "medialib_ffmpeg/ToolRun.h"
@@ -204,6 +206,96 @@ TEST(Mp3Encoding, RefusesWhatItCannotTake) {
   EXPECT_EQ(encoder->Encode(pcm.data(), pcm.size(), 22050, 2, 16, &out), E_INVALIDARG);  // the input changed
   EXPECT_EQ(encoder->Encode(pcm.data(), pcm.size(), 44100, 2, 16, &out), S_OK);
 }
+
+struct AacCase {
+  LONG rate;
+  LONG channels;
+};
+
+class AacEncoding : public testing::TestWithParam<AacCase> {};
+
+// The sample of the first channel at `frame`, as 16 bits.
+int16_t FirstChannel(const std::vector<uint8_t>& pcm, size_t channels, size_t frame) {
+  const size_t at = frame * channels * 2;
+  return static_cast<int16_t>(pcm[at] | pcm[at + 1] << 8);
+}
+
+// ADTS frames of the encoder's own configuration, 1024 samples each, that FFmpeg's raw AAC
+// decoder turns back into the tone: one priming frame late, and near it.
+TEST_P(AacEncoding, AdtsFramesThatDecodeBackToTheToneOneFrameLate) {
+  const AacCase c = GetParam();
+  AudioEncoderSettings settings{c.rate, c.channels, 96000, {}};
+  settings.formatTag = 255;
+  std::unique_ptr<AudioEncoder> encoder;
+  ASSERT_EQ(TheBackend().MakeAudioEncoder(settings, &encoder), S_OK);
+  const std::vector<uint8_t> config = encoder->Configuration();
+  flv::AacConfiguration aac;
+  ASSERT_TRUE(flv::ParseAacConfiguration(config.data(), config.size(), aac));
+  EXPECT_EQ(aac.objectType, 2);
+  EXPECT_EQ(aac.sampleRate, c.rate);
+  EXPECT_EQ(aac.channels, c.channels);
+
+  const std::vector<uint8_t> pcm = Tone(c.rate, c.channels, 16, 1.0);
+  const size_t chunk = 1000 * c.channels * 2;
+  std::vector<uint8_t> adts;
+  double durationMs = 0;
+  for (size_t at = 0; at < pcm.size(); at += chunk) {
+    EncodedAudio out;
+    ASSERT_EQ(encoder->Encode(pcm.data() + at, std::min(chunk, pcm.size() - at), c.rate, c.channels, 16, &out), S_OK);
+    flv::AdtsStream frames;
+    ASSERT_TRUE(flv::SplitAdts(out.bytes.data(), out.bytes.size(), frames));
+    EXPECT_NEAR(out.durationMs, frames.frames.size() * 1024 * 1000.0 / c.rate, 1e-6);
+    durationMs += out.durationMs;
+    adts.insert(adts.end(), out.bytes.begin(), out.bytes.end());
+  }
+  EncodedAudio tail;
+  ASSERT_EQ(encoder->Finish(&tail), S_OK);
+  durationMs += tail.durationMs;
+  adts.insert(adts.end(), tail.bytes.begin(), tail.bytes.end());
+  flv::AdtsStream stream;
+  ASSERT_TRUE(flv::SplitAdts(adts.data(), adts.size(), stream));
+  EXPECT_EQ(stream.configuration, std::vector<uint8_t>(config.begin(), config.begin() + 2));
+  // The priming frame, then every sample, the last frame short of 1024 playing only its own.
+  const size_t samples = static_cast<size_t>(c.rate);  // one second
+  EXPECT_EQ(stream.frames.size(), (samples + 1024 + 1023) / 1024);
+  EXPECT_NEAR(durationMs, (samples + 1024) * 1000.0 / c.rate, 1e-6);
+
+  AudioDecoderSettings decoding{255, c.rate, c.channels, 16, 0, config};
+  std::unique_ptr<AudioDecoder> decoder;
+  ASSERT_EQ(TheBackend().MakeAudioDecoder(decoding, &decoder), S_OK);
+  std::vector<uint8_t> decoded;
+  for (const flv::AdtsFrame& frame : stream.frames) {
+    PcmChunk out;
+    ASSERT_EQ(decoder->Decode(frame.data, frame.size, &out), S_OK);
+    decoded.insert(decoded.end(), out.bytes.begin(), out.bytes.end());
+  }
+  const size_t channels = static_cast<size_t>(c.channels);
+  ASSERT_GE(decoded.size(), (samples + 1024) * channels * 2);
+  // The lag that best lines the decoded sound up with the tone, and how near it comes there.
+  size_t best = 0;
+  double bestScore = -1e300;
+  for (size_t lag = 0; lag <= 3000; ++lag) {
+    double score = 0;
+    for (size_t i = 0; i < samples; i += 7)
+      score += FirstChannel(pcm, channels, i) * double(FirstChannel(decoded, channels, i + lag));
+    if (score > bestScore) {
+      bestScore = score;
+      best = lag;
+    }
+  }
+  EXPECT_EQ(best, 1024u);
+  EXPECT_EQ(encoder->Priming(), 1024) << "what the encoder says it puts in front";
+  double signal = 0, noise = 0;
+  for (size_t i = 0; i < samples; ++i) {
+    const double s = FirstChannel(pcm, channels, i), d = FirstChannel(decoded, channels, i + 1024);
+    signal += s * s;
+    noise += (s - d) * (s - d);
+  }
+  EXPECT_GT(10 * std::log10(signal / noise), 15.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AacEncoding,
+                         testing::Values(AacCase{44100, 2}, AacCase{48000, 1}, AacCase{22050, 2}));
 
 }  // namespace
 }  // namespace telo::medialib

@@ -7,6 +7,7 @@
 #include "medialib/backend/FourCC.h"
 #include "medialib/ffmpeg/FrameRate.h"
 #include "medialib_ffmpeg/PictureCollector.h"
+#include "medialib_ffmpeg/TestPictures.h"
 
 namespace telo::medialib {
 namespace {
@@ -14,57 +15,10 @@ namespace {
 constexpr int kWidth = 176;
 constexpr int kHeight = 144;
 
-// A smooth moving pattern with a box sliding across it: frame t of a sequence.
-Picture MovingPattern(int t) {
-  Picture p;
-  p.colorSpace = ColorSpace_I420;
-  p.width = kWidth;
-  p.height = kHeight;
-  p.planeCount = 3;
-  const size_t luma = kWidth * kHeight;
-  const size_t chroma = (kWidth / 2) * (kHeight / 2);
-  p.offsets = {0, luma, luma + chroma, 0};
-  p.strides = {kWidth, kWidth / 2, kWidth / 2, 0};
-  p.bytes.resize(luma + 2 * chroma);
-  const int boxX = (t * 3) % (kWidth - 32), boxY = (t * 2) % (kHeight - 32);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const bool inBox = x >= boxX && x < boxX + 32 && y >= boxY && y < boxY + 32;
-      const double wave = 128 + 60 * std::sin((x + 2.0 * t) / 12) * std::cos((y - 1.0 * t) / 9);
-      p.bytes[y * kWidth + x] = static_cast<uint8_t>(inBox ? 220 : wave);
-    }
-  for (int y = 0; y < kHeight / 2; ++y)
-    for (int x = 0; x < kWidth / 2; ++x) {
-      p.bytes[luma + y * (kWidth / 2) + x] = static_cast<uint8_t>(128 + 40 * std::sin((x + y + t) / 20.0));
-      p.bytes[luma + chroma + y * (kWidth / 2) + x] =
-          static_cast<uint8_t>(128 + 40 * std::cos((x - y) / 15.0 + t / 10.0));
-    }
-  return p;
-}
+using test::LumaPsnr;
+using test::View;
 
-PictureView View(const Picture& p) {
-  PictureView v;
-  v.colorSpace = p.colorSpace;
-  v.width = p.width;
-  v.height = p.height;
-  v.planeCount = p.planeCount;
-  for (int i = 0; i < p.planeCount; ++i) {
-    v.planes[i] = p.bytes.data() + p.offsets[i];
-    v.strides[i] = p.strides[i];
-  }
-  return v;
-}
-
-double LumaPsnr(const Picture& a, const Picture& b) {
-  double squares = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      const double d = a.bytes[a.offsets[0] + y * a.strides[0] + x] - b.bytes[b.offsets[0] + y * b.strides[0] + x];
-      squares += d * d;
-    }
-  const double mse = squares / (a.width * a.height);
-  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
+Picture MovingPattern(int t) { return test::MovingPattern(t, kWidth, kHeight); }
 
 std::unique_ptr<VideoEncoder> MakeEncoder(int keyFrameInterval, LONG bitRate = 500000) {
   std::unique_ptr<VideoEncoder> encoder;

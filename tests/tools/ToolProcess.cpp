@@ -10,11 +10,6 @@
 namespace telo::test {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string TestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
@@ -27,6 +22,11 @@ std::string TestName() {
 std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 
 }  // namespace
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string ScratchFolder(const std::string& name) {
   const std::filesystem::path folder = std::filesystem::path(TELO_SCRATCH_DIR) / (TestName() + "." + name);
@@ -52,19 +52,21 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 
 std::string ToolFixture(const std::string& name) { return std::string(TELO_TOOL_FIXTURE_DIR) + "/" + name; }
 
-ToolRun RunTool(const std::vector<std::string>& args) {
+ToolRun RunTool(const std::vector<std::string>& args) { return RunProgram(FLVTOOL_PROGRAM, args); }
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
   // A folder per run: under Wine the last run's output files can still be held open.
   static int runs = 0;
   const std::string folder = ScratchFolder("run" + std::to_string(++runs));
   const std::string out = (std::filesystem::path(folder) / "stdout.txt").string();
   const std::string err = (std::filesystem::path(folder) / "stderr.txt").string();
-  std::string line = Quoted(FLVTOOL_PROGRAM);
+  std::string line = Quoted(program);
   for (const std::string& arg : args) line += " " + Quoted(arg);
   line += " > " + Quoted(out) + " 2> " + Quoted(err);
   ToolRun run;
   run.exitCode = RunShell(line);
-  run.out = Slurp(out);
-  run.err = Slurp(err);
+  run.out = ReadText(out);
+  run.err = ReadText(err);
   return run;
 }
 

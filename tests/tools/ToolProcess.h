@@ -15,9 +15,13 @@ struct ToolRun {
 
 // Arguments (UTF-8) are quoted one by one; none may hold a double quote.
 ToolRun RunTool(const std::vector<std::string>& args);
+// The same for a copy of flvtool elsewhere.
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // A folder of its own for the running test, emptied first; paths as flvtool takes them.
 std::string ScratchFolder(const std::string& name);
+// A file's bytes; empty when it cannot be read.
+std::string ReadText(const std::string& path);
 // A file that exists and is not empty; paths in UTF-8.
 bool FileExists(const std::string& path);
 // The names in a folder, sorted.

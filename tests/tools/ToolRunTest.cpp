@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", {"info", "x.flv", "--xml"}, 2, "unknown option --xml"},
         FailureCase{"NoFile", {"decode"}, 2, "expected one FLV file"},
         FailureCase{"CountOutOfRange", {"thumbs", "x.flv", "-o", "x.png", "--count", "0"}, 2, "--count takes"},
-        FailureCase{"UnofferedFourCC", {"encode", "x.y4m", "-o", "x.flv", "--fourcc", "XVID"}, 2, "--fourcc takes"}),
+        FailureCase{"UnofferedFourCC", {"encode", "x.y4m", "-o", "x.flv", "--fourcc", "XVID"}, 2, "--fourcc takes"},
+        FailureCase{"UnknownSoundCoding", {"encode", "x.y4m", "-o", "x.flv", "--audio", "flac"}, 2, "--audio takes"}),
     [](const ::testing::TestParamInfo<FailureCase>& c) { return std::string(c.param.name); });
 
 // Whether the format layer's file stream, which CFLVFile3 opens files with, reaches a file

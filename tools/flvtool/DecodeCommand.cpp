@@ -153,6 +153,7 @@ int Decode(const DecodeRequest& request) {
   if (request.framesDir) CreateFolder(*request.framesDir);
   FlvComponent component;
   component.Open(request.path);
+  CodecCheck::RequireDecoders("decode", component, request.path, true);
   if (request.wavPath && component.AudioTracks() < 1) ThrowFileError(request.path, "it has no sound for --wav");
   if ((request.framesDir || request.md5) && component.VideoTracks() < 1)
     ThrowFileError(request.path, std::string("it has no video for ") + (request.md5 ? "--md5" : "--frames"));

@@ -7,6 +7,7 @@
 #include "tools/flvtool/CodecCheck.h"
 #include "tools/flvtool/ContactSheet.h"
 #include "tools/flvtool/EncodeLoop.h"
+#include "tools/flvtool/EncodeSettings.h"
 #include "tools/flvtool/FileSummary.h"
 #include "tools/flvtool/FlvEncoder.h"
 #include "tools/flvtool/Interrupt.h"
@@ -84,6 +85,7 @@ int DemoCommand::Run(const std::vector<std::string>& args) {
   const Arguments a = Arguments::Parse(args, {});
   a.ExpectPositionals(0, 1, "at most one folder: flvtool demo [DIR]");
   CodecCheck::Require("demo");
+  CodecCheck::RequireEncoders("demo", EncodeSettings{});
   const DemoPaths paths = MakePaths(a.Positionals().empty() ? "flvtool-demo" : a.Positionals()[0]);
   AboutFile(paths.flv, [&] { Write(paths.flv); });
 

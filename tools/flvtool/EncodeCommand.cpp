@@ -20,8 +20,12 @@ namespace {
 EncodeSettings ParseSettings(const Arguments& a) {
   EncodeSettings settings;
   settings.fourCC = a.Value("fourcc").value_or(settings.fourCC);
-  if (settings.fourCC != "H263" && settings.fourCC != "VP60" && settings.fourCC != "VP61" && settings.fourCC != "VP62")
-    ThrowUsage("--fourcc takes H263, VP60, VP61 or VP62");
+  if (settings.fourCC != "H263" && settings.fourCC != "VP60" && settings.fourCC != "VP61" &&
+      settings.fourCC != "VP62" && settings.fourCC != "AVC1")
+    ThrowUsage("--fourcc takes H263, VP60, VP61, VP62 or AVC1");
+  const std::string sound = a.Value("audio").value_or("mp3");
+  if (sound != "mp3" && sound != "aac") ThrowUsage("--audio takes mp3 or aac");
+  settings.sound = sound == "aac" ? SoundCoding::Aac : SoundCoding::Mp3;
   settings.videoBitRate = a.Integer("bitrate", settings.videoBitRate, 10000, 100000000);
   settings.audioBitRate = a.Integer("audio-bitrate", settings.audioBitRate, 8000, 320000);
   settings.frameRate = a.Number("rate", settings.frameRate, 1.0, 120.0);
@@ -48,7 +52,7 @@ void CheckCreatable(const PendingFile& pending) {
 
 int Encode(const Arguments& a, const std::string& output, const EncodeSettings& settings) {
   std::vector<std::unique_ptr<MediaInput>> inputs;
-  for (const std::string& path : a.Positionals()) inputs.push_back(OpenMediaInput(path));
+  for (const std::string& path : a.Positionals()) inputs.push_back(OpenMediaInput(path, settings.sound));
   MediaInput* video = FirstWith(inputs, true);
   MediaInput* audio = FirstWith(inputs, false);
   for (const auto& input : inputs) {
@@ -84,6 +88,7 @@ int Encode(const Arguments& a, const std::string& output, const EncodeSettings& 
 int EncodeCommand::Run(const std::vector<std::string>& args) {
   const Arguments a = Arguments::Parse(args, {{"output", true, "o"},
                                               {"fourcc", true, ""},
+                                              {"audio", true, ""},
                                               {"bitrate", true, ""},
                                               {"audio-bitrate", true, ""},
                                               {"rate", true, ""}});
@@ -91,6 +96,7 @@ int EncodeCommand::Run(const std::vector<std::string>& args) {
   const std::string output = a.Required("output");
   const EncodeSettings settings = ParseSettings(a);
   CodecCheck::Require("encode");
+  CodecCheck::RequireEncoders("encode", settings);
   return Encode(a, output, settings);
 }
 

@@ -19,6 +19,20 @@ ComPtr<Interface> Offered(ITeloVideoFileTemplate* file,
   return format;
 }
 
+constexpr LONG kRawAacTag = 255;  // the wave format tag the component's AAC format carries
+
+// MP3: an MP3 format object; AAC: a format whose tag is raw AAC's (255).
+bool IsFormatFor(IAudioFormat& format, SoundCoding coding) {
+  if (coding == SoundCoding::Mp3) {
+    ComPtr<IMp3AudioFormat> mp3;
+    return SUCCEEDED(format.QueryInterface(IID_IMp3AudioFormat, mp3.put_void())) && mp3;
+  }
+  ComPtr<IAudioFormatTag> tagged;
+  LONG tag = 0;
+  return SUCCEEDED(format.QueryInterface(IID_IAudioFormatTag, tagged.put_void())) && tagged &&
+         SUCCEEDED(tagged->get_FormatTag(&tag)) && tag == kRawAacTag;
+}
+
 }  // namespace
 
 LONG FourCCCode(const std::string& text) {
@@ -79,11 +93,10 @@ void FlvEncoder::ChooseAudioFormat(const AudioStreamInfo& audio, const EncodeSet
   ITeloVideoFileTemplate* file = m_component.Get();
   LONG count = 0;
   CheckComCall(file->get_availableAudioFormatsCount(&count), "availableAudioFormatsCount");
-  // The component writes MP3 sound and accepts only a format that is an MP3 format.
   for (LONG i = 0; i < count; ++i) {
-    auto format = Offered<IMp3AudioFormat>(file, &ITeloVideoFileTemplate::get_availableAudioFormat, i,
-                                           "availableAudioFormat");
-    if (!format) continue;
+    auto format = Offered<IAudioFormat>(file, &ITeloVideoFileTemplate::get_availableAudioFormat, i,
+                                        "availableAudioFormat");
+    if (!format || !IsFormatFor(*format.get(), settings.sound)) continue;
     CheckComCall(format->put_SampleRate(audio.sampleRate), "IAudioFormat::put_SampleRate");
     CheckComCall(format->put_Channels(audio.channels), "IAudioFormat::put_Channels");
     CheckComCall(format->put_BitsPerSample(16), "IAudioFormat::put_BitsPerSample");
@@ -91,7 +104,8 @@ void FlvEncoder::ChooseAudioFormat(const AudioStreamInfo& audio, const EncodeSet
     CheckComCall(file->put_audioFormat(format.get()), "audioFormat");
     return;
   }
-  throw ToolError(ExitCode::kComponent, "the component offers no MP3 audio format");
+  throw ToolError(ExitCode::kComponent, settings.sound == SoundCoding::Aac ? "the component offers no AAC audio format"
+                                                                          : "the component offers no MP3 audio format");
 }
 
 void FlvEncoder::WritePicture(const I420Picture& picture, double timeMs) {

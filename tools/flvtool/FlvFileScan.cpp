@@ -1,7 +1,9 @@
 #include "tools/flvtool/FlvFileScan.h"
 
+#include "format/CFLV_AudioData.h"
 #include "format/CFLV_Header.h"
 #include "format/CFLV_TemplateData.h"
+#include "format/CFLV_VideoData.h"
 #include "format/CFlashInputStream.h"
 #include "tools/flvtool/Utf8.h"
 
@@ -15,7 +17,13 @@ void Visit(CFLV_TemplateData& tag, FlvFileScan& scan) {
     auto* script = dynamic_cast<CFLV_ScriptData*>(tag.GetBody());
     if (script && script->Name == OLESTR("onMetaData")) scan.metadata = std::move(script->Items);
   }
+  if (auto* video = dynamic_cast<CFLV_VideoData*>(tag.GetBody()); video && !scan.videoCodecId)
+    scan.videoCodecId = video->CodecId;
+  if (auto* audio = dynamic_cast<CFLV_AudioData*>(tag.GetBody()); audio && !scan.soundFormat)
+    scan.soundFormat = audio->SoundFormat;
 }
+
+bool Complete(const FlvFileScan& scan) { return scan.metadata && scan.videoCodecId && scan.soundFormat; }
 
 }  // namespace
 
@@ -32,7 +40,7 @@ FlvFileScan FlvFileScan::Read(const std::string& path) {
     const int64_t start = in.Position;
     if (!tag.Read(in)) break;
     if (tag.GetBody()) Visit(tag, scan);
-    if (scan.metadata) break;
+    if (Complete(scan)) break;
     in.ReadField(previousSize, FLV_UI32, 0);
     if (in.Position <= start) break;
   }

@@ -1,5 +1,6 @@
 // A source of pictures and sound for encode and demo: packed I420 pictures and interleaved
-// 16-bit signed PCM at a rate FLV carries (11025, 22050 or 44100 Hz), mono or stereo.
+// 16-bit signed PCM at a rate FLV carries for the sound's coding (MP3: 11025, 22050 or 44100
+// Hz; AAC: 22050, 44100 or 48000 Hz), mono or stereo.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include "tools/flvtool/I420Picture.h"
 
 namespace telo::flvtool {
+
+// What the sound will be written as, which decides the rates it is brought to.
+enum class SoundCoding { Mp3, Aac };
 
 struct VideoStreamInfo {
   int width = 0;
@@ -49,9 +53,9 @@ class MediaInput {
 };
 
 // The FLV rate the tool encodes a source rate at.
-int FlvSampleRate(int sourceRate) noexcept;
+int FlvSampleRate(int sourceRate, SoundCoding coding) noexcept;
 
 // Opens a file with the inputs this build has; throws ToolError (file error).
-std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path);
+std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path, SoundCoding coding);
 
 }  // namespace telo::flvtool

@@ -16,6 +16,7 @@ int MakeSheet(const std::string& input, const std::string& output, const SheetLa
   FlvComponent component;
   component.Open(input);
   if (component.VideoTracks() < 1) ThrowFileError(input, "it has no video stream");
+  CodecCheck::RequireDecoders("thumbs", component, input, false);
   const PictureSize size = component.VideoPictureSize();
   const Sheet sheet = ContactSheet::Make(component, size.width, size.height, component.VideoDuration(), layout);
   if (sheet.pictures == 0) {

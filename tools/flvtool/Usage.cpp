@@ -38,14 +38,16 @@ an interrupted encode closes its FLV properly and keeps it.
       A contact sheet of N pictures (default 12) at evenly spaced times, each reached
       with Seek, W pixels wide each (default 160). Fails when no picture decodes.
 
-  encode INPUT [INPUT2] -o OUT.flv [--fourcc H263|VP60|VP61|VP62] [--bitrate BPS]
-         [--audio-bitrate BPS] [--rate FPS]
+  encode INPUT [INPUT2] -o OUT.flv [--fourcc H263|VP60|VP61|VP62|AVC1]
+         [--audio mp3|aac] [--bitrate BPS] [--audio-bitrate BPS] [--rate FPS]
       Writes OUT.flv through the component: video from the first input that has it,
       sound from the first that has it (for example a .y4m and a .wav). The native
       build reads anything FFmpeg reads; the Windows build reads y4m and WAV files.
-      Sound is brought to 11025, 22050 or 44100 Hz, mono or stereo, and written as
-      MP3. VP6 needs an installed Video for Windows codec for that FourCC.
-      Defaults: H263, 800000 bit/s video, 128000 bit/s sound, the input's frame rate.
+      AVC1 is H.264. Sound is brought to mono or stereo at 11025, 22050 or 44100 Hz
+      and written as MP3, or with --audio aac at 22050, 44100 or 48000 Hz as AAC.
+      VP6 needs an installed Video for Windows codec for that FourCC.
+      Defaults: H263 and mp3, 800000 bit/s video, 128000 bit/s sound, the input's
+      frame rate.
 
   demo [DIR]
       Ten seconds of a moving test pattern and a tone written to DIR/demo.flv (default

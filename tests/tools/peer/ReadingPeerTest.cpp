@@ -149,6 +149,42 @@ INSTANTIATE_TEST_SUITE_P(Files, VideoFixture,
                          ::testing::Values("av_mp3", "av_adpcm", "odd_size", "avc_high_aac", "avc_crop_aac48k"),
                          [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
 
+// The codings beyond H.263, H.264, MP3 and AAC decode through the tool as ffmpeg decodes
+// them: Screen Video's pictures by the fixtures' framemd5 (made with the library's
+// rounding), the sounds' PCM within one step.
+TEST(FlvToolDecode, TheRestOfTheCodecTableDecodesAsFfmpegDecodesIt) {
+  const std::string folder = ScratchFolder("table");
+  for (const char* name : {"table_fsv1", "table_fsv2"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = RunTool({"decode", Fixture(std::string(name) + ".flv"), "--md5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> expected;
+    for (const std::string& line : Lines(RunPeer("cat '" + Fixture(std::string(name) + ".framemd5") + "'")))
+      if (line[0] != '#') expected.push_back(line.substr(line.rfind(' ') + 1));
+    const std::vector<std::string> ours = Lines(run.out);
+    ASSERT_EQ(ours.size(), expected.size());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].substr(ours[i].rfind(' ') + 1), expected[i]);
+  }
+  for (const char* name : {"table_nelly8000", "table_nelly16000", "table_nelly22050", "table_speex", "table_alaw",
+                           "table_mulaw", "table_pcm_u8"}) {
+    SCOPED_TRACE(name);
+    const std::string wav = Joined(folder, std::string(name) + ".wav");
+    const ToolRun run = RunTool({"decode", Fixture(std::string(name) + ".flv"), "--wav", wav});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string ours = RunPeer("ffmpeg -v error -i '" + wav + "' -f s16le -c:a pcm_s16le -");
+    const std::string theirs = RunPeer("cat '" + Fixture(std::string(name) + ".pcm") + "'");
+    ASSERT_EQ(ours.size(), theirs.size());
+    int worst = 0;
+    for (size_t i = 0; i + 1 < ours.size(); i += 2) {
+      const auto sample = [](const std::string& s, size_t at) {
+        return static_cast<int16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+      };
+      worst = std::max(worst, std::abs(sample(ours, i) - sample(theirs, i)));
+    }
+    EXPECT_LE(worst, 1);
+  }
+}
+
 // A second from 1000 ms: the pictures shown in it (ffmpeg's 24 to 49: the video starts
 // 25 ms after the sound, so picture 24 is on screen at 1000 ms), and a second of sound.
 TEST(FlvToolDecode, FromAndToSelectPicturesAndSoundOfThatStretch) {

@@ -17,6 +17,9 @@ struct EncodeCase {
   const char* name;
   std::vector<std::string> options;
   int frames;
+  std::string videoCodec = "flv1";  // as ffprobe names them
+  std::string audioCodec = "mp3";
+  double sampleRate = 44100;        // of the 48 kHz source
 };
 
 class FlvToolEncode : public ::testing::TestWithParam<EncodeCase> {};
@@ -33,16 +36,25 @@ TEST_P(FlvToolEncode, Y4mAndWavFromFfmpegGiveAFileFfprobeReads) {
   EXPECT_EQ(video[0], 176);
   EXPECT_EQ(video[1], 144);
   EXPECT_EQ(video[2], c.frames);
-  EXPECT_EQ(Lines(Probe(flv, "v:0", "stream=codec_name")), std::vector<std::string>{"flv1"});
+  EXPECT_EQ(Lines(Probe(flv, "v:0", "stream=codec_name")), std::vector<std::string>{c.videoCodec});
+  EXPECT_EQ(Lines(Probe(flv, "a:0", "stream=codec_name")), std::vector<std::string>{c.audioCodec});
   const std::vector<double> audio = Numbers(Probe(flv, "a:0", "stream=sample_rate,channels"));
-  EXPECT_EQ(audio, (std::vector<double>{44100, 2}));
+  EXPECT_EQ(audio, (std::vector<double>{c.sampleRate, 2}));
+  // Two seconds of sound from where the pictures begin (H.264 moves every tag on by its
+  // decode delay).
+  const std::vector<double> videoStart = Numbers(Probe(flv, "v:0", "stream=start_time"));
+  ASSERT_EQ(videoStart.size(), 1u);
   double packetMs = 0;
-  EXPECT_NEAR(StreamEndMs(flv, "a:0", &packetMs), 2000, 150);
+  EXPECT_NEAR(StreamEndMs(flv, "a:0", &packetMs) - videoStart[0] * 1000, 2000, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FlvToolEncode,
                          ::testing::Values(EncodeCase{"InputRate", {}, 60}, EncodeCase{"Halved", {"--rate", "15"}, 30},
-                                           EncodeCase{"Raised", {"--rate", "50", "--bitrate", "300000"}, 100}),
+                                           EncodeCase{"Raised", {"--rate", "50", "--bitrate", "300000"}, 100},
+                                           EncodeCase{"Avc1Aac", {"--fourcc", "AVC1", "--audio", "aac"}, 60, "h264",
+                                                      "aac", 48000},
+                                           EncodeCase{"Avc1Mp3", {"--fourcc", "AVC1", "--rate", "15"}, 30, "h264"},
+                                           EncodeCase{"H263Aac", {"--audio", "aac"}, 60, "flv1", "aac", 48000}),
                          [](const ::testing::TestParamInfo<EncodeCase>& c) { return std::string(c.param.name); });
 
 // Mean brightness of each picture of a file, as ffmpeg decodes it.
@@ -58,15 +70,16 @@ std::vector<int> Brightness(const std::string& path) {
 }
 
 // A source at the file's own rate, each of its frames a brightness of its own: every
-// frame lands in one slot of the written file, none twice, none lost.
+// frame lands in one slot of the written file, none twice, none lost, in H.263 and H.264.
 TEST(FlvToolEncode, EverySourceFrameOnceAtTheSourcesRate) {
-  for (const char* rate : {"25", "30000/1001", "30"}) {
-    SCOPED_TRACE(rate);
+  for (const auto& [rate, fourCC] : std::vector<std::pair<const char*, const char*>>{
+           {"25", "H263"}, {"30000/1001", "H263"}, {"30", "H263"}, {"25", "AVC1"}, {"30000/1001", "AVC1"}}) {
+    SCOPED_TRACE(std::string(rate) + " " + fourCC);
     const std::string folder = ScratchFolder("frames-once");
     const std::string source = Joined(folder, "source.mp4"), flv = Joined(folder, "out.flv");
     RunPeer(std::string("ffmpeg -v error -y -f lavfi -i \"color=size=160x120:rate=") + rate +
             ",geq=lum='mod(N*3\\,200)+20':cb=128:cr=128\" -t 12 -c:v libx264 -qp 0 '" + source + "'");
-    const ToolRun run = RunTool({"encode", source, "-o", flv, "--bitrate", "2000000"});
+    const ToolRun run = RunTool({"encode", source, "-o", flv, "--bitrate", "2000000", "--fourcc", fourCC});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<int> expected = Brightness(source), written = Brightness(flv);
     ASSERT_EQ(written.size(), expected.size());

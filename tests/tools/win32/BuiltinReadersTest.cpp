@@ -54,7 +54,7 @@ class WavReading : public ::testing::TestWithParam<WavCase> {};
 // Rates FLV lacks come out resampled to the FLV rate; the length in time stays.
 TEST_P(WavReading, DeliversTheWholeLengthAtAnFlvRate) {
   const WavCase& c = GetParam();
-  WavReader reader(ToolFixture(c.file));
+  WavReader reader(ToolFixture(c.file), SoundCoding::Mp3);
   ASSERT_TRUE(reader.Audio());
   EXPECT_EQ(reader.Audio()->sampleRate, c.flvRate);
   EXPECT_EQ(reader.Audio()->channels, c.channels);

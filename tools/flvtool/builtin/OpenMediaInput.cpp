@@ -10,11 +10,11 @@
 
 namespace telo::flvtool {
 
-std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path) {
+std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path, SoundCoding coding) {
   std::array<char, 4> magic{};
   InputFile(path).Read(magic.data(), magic.size());
   if (std::memcmp(magic.data(), "YUV4", 4) == 0) return std::make_unique<Y4mReader>(path);
-  if (std::memcmp(magic.data(), "RIFF", 4) == 0) return std::make_unique<WavReader>(path);
+  if (std::memcmp(magic.data(), "RIFF", 4) == 0) return std::make_unique<WavReader>(path, coding);
   ThrowFileError(path,
                  "this build reads y4m video and WAV sound only (the native build reads any format FFmpeg reads)");
 }

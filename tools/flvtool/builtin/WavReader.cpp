@@ -18,13 +18,13 @@ uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 
 }  // namespace
 
-WavReader::WavReader(const std::string& path) : m_file(path) {
+WavReader::WavReader(const std::string& path, SoundCoding coding) : m_file(path) {
   std::array<uint8_t, 12> riff{};
   if (m_file.Read(riff.data(), riff.size()) != riff.size() || std::memcmp(riff.data(), "RIFF", 4) != 0 ||
       std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
     ThrowFileError(path, "not a WAVE file");
   ReadChunks();
-  m_info.sampleRate = FlvSampleRate(m_sourceRate);
+  m_info.sampleRate = FlvSampleRate(m_sourceRate, coding);
   if (m_info.sampleRate != m_sourceRate) m_resampler.emplace(m_sourceRate, m_info.sampleRate, m_info.channels);
 }
 

@@ -12,7 +12,7 @@ namespace telo::flvtool {
 
 class WavReader final : public MediaInput {
  public:
-  explicit WavReader(const std::string& path);  // throws ToolError (file error)
+  WavReader(const std::string& path, SoundCoding coding);  // throws ToolError (file error)
 
   std::optional<VideoStreamInfo> Video() const override { return std::nullopt; }
   std::optional<AudioStreamInfo> Audio() const override { return m_info; }

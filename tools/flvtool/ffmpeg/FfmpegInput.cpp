@@ -4,7 +4,7 @@
 
 namespace telo::flvtool {
 
-FfmpegInput::FfmpegInput(const std::string& path) : m_path(path), m_packet(av_packet_alloc()) {
+FfmpegInput::FfmpegInput(const std::string& path, SoundCoding coding) : m_path(path), m_packet(av_packet_alloc()) {
   if (!m_packet) throw std::bad_alloc();
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
@@ -16,7 +16,7 @@ FfmpegInput::FfmpegInput(const std::string& path) : m_path(path), m_packet(av_pa
   m_videoIndex = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   m_audioIndex = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (m_videoIndex >= 0) m_video = std::make_unique<FfmpegPictureDecoder>(*m_format->streams[m_videoIndex], path);
-  if (m_audioIndex >= 0) m_audio = std::make_unique<FfmpegSoundDecoder>(*m_format->streams[m_audioIndex], path);
+  if (m_audioIndex >= 0) m_audio = std::make_unique<FfmpegSoundDecoder>(*m_format->streams[m_audioIndex], path, coding);
   if (!m_video && !m_audio) ThrowFileError(path, "it holds neither video nor sound");
 }
 

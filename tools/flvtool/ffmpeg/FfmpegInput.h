@@ -15,7 +15,7 @@ namespace telo::flvtool {
 
 class FfmpegInput final : public MediaInput {
  public:
-  explicit FfmpegInput(const std::string& path);
+  FfmpegInput(const std::string& path, SoundCoding coding);
 
   std::optional<VideoStreamInfo> Video() const override;
   std::optional<AudioStreamInfo> Audio() const override;

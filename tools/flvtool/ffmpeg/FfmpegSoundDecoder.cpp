@@ -8,14 +8,14 @@ extern "C" {
 
 namespace telo::flvtool {
 
-FfmpegSoundDecoder::FfmpegSoundDecoder(const AVStream& stream, const std::string& path)
+FfmpegSoundDecoder::FfmpegSoundDecoder(const AVStream& stream, const std::string& path, SoundCoding coding)
     : m_path(path), m_codec(av::OpenDecoder(stream, path)), m_frame(av_frame_alloc()) {
   if (!m_frame) throw std::bad_alloc();
   AVChannelLayout input{};
   if (av_channel_layout_copy(&input, &m_codec->ch_layout) < 0 || input.order == AV_CHANNEL_ORDER_UNSPEC)
     av_channel_layout_default(&input, m_codec->ch_layout.nb_channels > 0 ? m_codec->ch_layout.nb_channels : 2);
   m_info.channels = input.nb_channels == 1 ? 1 : 2;
-  m_info.sampleRate = FlvSampleRate(m_codec->sample_rate);
+  m_info.sampleRate = FlvSampleRate(m_codec->sample_rate, coding);
   AVChannelLayout output{};
   av_channel_layout_default(&output, m_info.channels);
   SwrContext* resampler = nullptr;

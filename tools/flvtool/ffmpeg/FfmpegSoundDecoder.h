@@ -12,7 +12,7 @@ namespace telo::flvtool {
 
 class FfmpegSoundDecoder {
  public:
-  FfmpegSoundDecoder(const AVStream& stream, const std::string& path);
+  FfmpegSoundDecoder(const AVStream& stream, const std::string& path, SoundCoding coding);
   const AudioStreamInfo& Info() const noexcept { return m_info; }
   // A null packet drains the decoder and the resampler at the end of the file.
   void Decode(const AVPacket* packet, std::deque<InputSamples>& out);

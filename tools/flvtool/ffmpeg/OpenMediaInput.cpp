@@ -4,6 +4,8 @@
 
 namespace telo::flvtool {
 
-std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path) { return std::make_unique<FfmpegInput>(path); }
+std::unique_ptr<MediaInput> OpenMediaInput(const std::string& path, SoundCoding coding) {
+  return std::make_unique<FfmpegInput>(path, coding);
+}
 
 }  // namespace telo::flvtool
