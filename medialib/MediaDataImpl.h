@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "medialib/BlockPool.h"
 #include "medialib/LibraryModule.h"
 #include "medialib/MediaObject.h"
 #include "platform/Resources.h"
@@ -71,7 +72,7 @@ class MediaDataImpl : public server::ObjectRoot,
   }
 
  protected:
-  ~MediaDataImpl() = default;
+  ~MediaDataImpl() { TheBlockPool().Give(std::move(m_buffer)); }
 
   // What GetState says of every media data object: its block, for the library's writers.
   void DataState(ObjectState* state) noexcept {
@@ -91,11 +92,14 @@ class MediaDataImpl : public server::ObjectRoot,
     return Reports::Edge(IID_IMediaData, "AllocateBuffer", [&] { return Allocate(size, false); });
   }
 
+  // Blocks that are filled whole may be ones a released object left in the pool.
   HRESULT Allocate(LONG size, bool zeroed) noexcept {
     if (size < 0) return E_INVALIDARG;
     HeapBlock block;
-    if (!block.Allocate(static_cast<size_t>(size), zeroed)) return E_OUTOFMEMORY;
-    m_buffer = std::move(block);
+    if (zeroed) block.Allocate(static_cast<size_t>(size), true);
+    else block = TheBlockPool().Take(static_cast<size_t>(size));
+    if (!block.get()) return E_OUTOFMEMORY;
+    TheBlockPool().Give(std::exchange(m_buffer, std::move(block)));
     m_dataSize = size;
     return S_OK;
   }
