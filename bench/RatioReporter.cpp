@@ -19,8 +19,11 @@ void RatioReporter::Add(const Run& run) {
   const auto ratio = run.counters.find("ratio");
   const auto goal = run.counters.find("goal");
   if (ratio == run.counters.end() || goal == run.counters.end()) return;
+  char floor[64] = "";
+  const auto floorRatio = run.counters.find("floor_ratio");
+  if (floorRatio != run.counters.end()) std::snprintf(floor, sizeof(floor), " floor=%.3f", floorRatio->second.value);
   char line[256];
-  std::snprintf(line, sizeof(line), "BENCH %s ratio=%.3f goal=%g", name.c_str(), ratio->second.value,
+  std::snprintf(line, sizeof(line), "BENCH %s ratio=%.3f%s goal=%g", name.c_str(), ratio->second.value, floor,
                 goal->second.value);
   m_lines.emplace_back(line);
 }

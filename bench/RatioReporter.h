@@ -1,7 +1,8 @@
 // The console report, followed by one line per benchmark for scripts and readers:
-//   BENCH <name> ratio=<median ratio> goal=<goal>
-// taken from the median aggregate of the "ratio" and "goal" counters (lower is better);
-// a benchmark that failed gets "BENCH <name> failed: <why>" instead.
+//   BENCH <name> ratio=<median ratio> [floor=<median floor ratio>] goal=<goal>
+// taken from the median aggregate of the "ratio", "floor_ratio" (where the benchmark has a
+// floor) and "goal" counters (lower is better); a benchmark that failed gets
+// "BENCH <name> failed: <why>" instead.
 #pragma once
 
 #include <benchmark/benchmark.h>

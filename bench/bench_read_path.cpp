@@ -141,7 +141,7 @@ void ReadVideo(benchmark::State& state) {
     if (report.Number("frames") != Facts().videoPackets || report.Number("failed_frames") != 0)
       throw std::runtime_error("ReadVideo delivered " + std::to_string(report.Number("frames")) + " of " +
                                std::to_string(Facts().videoPackets) + " frames");
-    Record(state, ReportedTimes(ours, "read"), ProcessTimes(peer), 0.90);
+    Record(state, ReportedTimes(ours, "read"), ProcessTimes(peer), 0.92);
     RecordFloor(state, floor, ProcessTimes(peer));
   });
 }
@@ -184,7 +184,7 @@ void ReadAudio(benchmark::State& state) {
     if (report.Number("pcm_bytes") < 0.99 * expected)
       throw std::runtime_error("ReadAudio delivered " + std::to_string(report.Number("pcm_bytes")) + " of about " +
                                std::to_string(expected) + " PCM bytes");
-    Record(state, ReportedTimes(ours, "read"), ProcessTimes(peer), 0.75);
+    Record(state, ReportedTimes(ours, "read"), ProcessTimes(peer), 0.85);
     RecordFloor(state, floor, ProcessTimes(peer));
   });
 }
@@ -200,11 +200,45 @@ void OpenMemory(benchmark::State& state) {
     const double tags = static_cast<double>(Facts().tags);
     state.SetIterationTime(ours.cpuSeconds);
     state.counters["ratio"] = report.Number("rss_peak_above") / tags;
-    state.counters["goal"] = 64;
+    state.counters["goal"] = 40;
     state.counters["rss_after_per_tag"] = report.Number("rss_after_above") / tags;
     state.counters["heap_peak_per_tag"] = report.Number("heap_peak_above") / tags;
     state.counters["heap_after_per_tag"] = report.Number("heap_after_above") / tags;
     state.counters["tags"] = tags;
+  });
+}
+
+// The same host (read_all_probe) opening the file and reading every picture and all the
+// sound through the reference media library: under Wine against natively, in wall time,
+// which is what the wineserver's round trips cost a host. Both sides time the open and
+// the reads inside their process, so Wine's own start is left out.
+void WineRead(benchmark::State& state) {
+  const std::string windowsFile = "Z:" + kFile;  // Wine's drive for the Linux root
+  Measure(state, [&] {
+    if (access(TELO_WINE_READ_ALL_PROBE, R_OK) != 0)
+      throw std::runtime_error(std::string(TELO_WINE_READ_ALL_PROBE) + " is not built (./run bench builds it)");
+    ChildResult wine, native;
+    RunRound({[&] {
+                wine = Checked(ChildProcess::Run({"wine", TELO_WINE_READ_ALL_PROBE, windowsFile},
+                                                 {"WINEPREFIX=" TELO_BENCH_WINEPREFIX, "WINEDEBUG=-all",
+                                                  "WINEARCH=win32", "LANG=C.UTF-8"}),
+                               "read_all_probe.exe under Wine");
+              },
+              [&] { native = Checked(ChildProcess::Run({TELO_READ_ALL_PROBE, kFile}), "read_all_probe"); }});
+    const ProbeReport underWine(wine.output), natively(native.output);
+    for (const char* count : {"frames", "failed_frames", "reads", "pcm_bytes"}) {
+      if (underWine.Number(count) != natively.Number(count))
+        throw std::runtime_error(std::string("Wine's host read other ") + count + " than the native one");
+    }
+    if (natively.Number("frames") != Facts().videoPackets)
+      throw std::runtime_error("the host read " + std::to_string(natively.Number("frames")) + " pictures");
+    const double wineSeconds = underWine.Number("all_s"), nativeSeconds = natively.Number("all_s");
+    state.SetIterationTime(wineSeconds);
+    state.counters["wine_s"] = wineSeconds;
+    state.counters["native_s"] = nativeSeconds;
+    state.counters["wine_process_s"] = wine.seconds;
+    state.counters["ratio"] = wineSeconds / nativeSeconds;
+    state.counters["goal"] = 5;
   });
 }
 
@@ -239,6 +273,7 @@ int main(int argc, char** argv) {
   Register("read_video_avc", ReadVideoAvc, 5);
   Register("read_audio", ReadAudio, 5);
   Register("open_memory", OpenMemory, 3);
+  Register("wine_read", WineRead, 3);
   // Colours only for a terminal: the BENCH lines are read by scripts too.
   RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                : benchmark::ConsoleReporter::OO_Tabular);

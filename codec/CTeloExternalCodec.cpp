@@ -32,14 +32,11 @@ HRESULT CatchAndReport(Body&& body) noexcept {
 
 // The caller's own object, shared, when it answers as a codec format; else a copy of the
 // library's own kind filled from it.
-ComPtr<ICodecVideoFormat> SharedOrCopied(const ComPtr<ICodecVideoFormat>& source) {
+ComPtr<ICodecVideoFormat> SharedOrCopied(const ComPtr<ICodecVideoFormat>& source, const MediaClass& formats) {
   ComPtr<ICodecVideoFormat> format;
   if (SUCCEEDED(source.QueryTo(format)) && format) return format;
   ComPtr<ICodecVideoFormatAlt> copy;
-  if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormatAlt,
-                              copy.put_void())) ||
-      !copy)
-    ThrowCodecError(kErrorNoObject);
+  if (FAILED(formats.Create(copy)) || !copy) ThrowCodecError(kErrorNoObject);
   ThrowIfFailed(copy->SetDefaults());
   ThrowIfFailed(copy->CopyFrom(source.get()));
   if (FAILED(copy.QueryTo(format)) || !format) ThrowCodecError(kErrorNoObject);
@@ -62,10 +59,7 @@ HRESULT CTeloExternalCodec::FinalConstruct() noexcept {
   return CatchAndReport([&] {
     MediaClass(CLSID_VideoFrameTransform).Create(m_transform);
     if (!m_transform) ThrowCodecError(kErrorNoObject);
-    if (FAILED(CoCreateInstance(CLSID_CodecVideoFormat, nullptr, CLSCTX_INPROC_SERVER, IID_ICodecVideoFormat,
-                                m_format.put_void())) ||
-        !m_format)
-      ThrowCodecError(kErrorNoObject);
+    if (FAILED(m_formats.Create(m_format)) || !m_format) ThrowCodecError(kErrorNoObject);
     ThrowIfFailed(m_format->put_CodecKind(CodecKind_External));
     ThrowIfFailed(m_format->put_ColorSpace(kNativeColorSpace));
   });
@@ -203,7 +197,7 @@ void CTeloExternalCodec::AdoptFormat(IUnknown* value) {
   ComPtr<ICodecVideoFormat> source;
   if (!value || FAILED(value->QueryInterface(IID_ICodecVideoFormat, source.put_void())) || !source)
     ThrowCodecError(kErrorBadArgument);
-  ComPtr<ICodecVideoFormat> format = SharedOrCopied(source);
+  ComPtr<ICodecVideoFormat> format = SharedOrCopied(source, m_formats);
   source = nullptr;
   if (Read(format.get(), &IVideoFormat::get_CodecKind) != CodecKind_External) ThrowCodecError(kErrorBadArgument);
   m_format = std::move(format);

@@ -9,6 +9,7 @@
 #include "codec/CodecSession.h"
 #include "codec/VfwCompressor.h"
 #include "codec/VfwDecompressor.h"
+#include "media/MediaClass.h"
 #include "platform/Resources.h"
 #include "server/ComObject.h"
 
@@ -70,6 +71,7 @@ class CTeloExternalCodec : public ITeloExternalCodec, public IProvideClassInfo, 
   VfwDecompressor m_decompressor;
   ComPtr<ICodecVideoFormat> m_format;           // chooses the codec and its settings
   ComPtr<IVideoFrameTransform> m_transform;     // turns input frames into m_format's
+  MediaClass m_formats{CLSID_CodecVideoFormat};  // m_format and the copies of hosts' formats
   ComPtr<ITypeInfo> m_typeInfo;
 };
 

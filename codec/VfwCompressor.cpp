@@ -110,7 +110,7 @@ ComPtr<ICompressedVideoFrame> VfwCompressor::Compress(CodecSession& session, ICo
   if (session.state != ExternalCodecStatus_Encoding) return nullptr;
   const ComPtr<IMediaData> frame = Converted(transform, video);
   ComPtr<ICompressedVideoFrame> result;
-  MediaClass(CLSID_CompressedVideoFrame).Create(result);
+  m_frames.Create(result);
   if (!result) ThrowCodecError(kErrorNoObject);
   ThrowIfFailed(result->AllocateBuffer(m_maxFrameSize + kResultSlack));
   ThrowIfFailed(result->put_FourCC(Read(format, &IVideoFormat::get_FourCC)));

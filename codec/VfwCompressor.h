@@ -7,6 +7,7 @@
 
 #include "TeloMedia.h"
 #include "codec/CodecSession.h"
+#include "media/MediaClass.h"
 #include "platform/Resources.h"
 
 namespace telo::codec {
@@ -41,6 +42,7 @@ class VfwCompressor {
   LONG m_maxFrameSize = 0;       // what the codec announced; 0 after a drop marker
   ComPtr<IMediaData> m_previousFrame;  // the last converted frame compressed
   bool m_usePreviousFrame = false;
+  MediaClass m_frames{CLSID_CompressedVideoFrame};  // what Compress hands out
 };
 
 }  // namespace telo::codec

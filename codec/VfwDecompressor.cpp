@@ -54,10 +54,7 @@ ComPtr<IUncompressedVideoFrame> VfwDecompressor::Decompress(CodecSession& sessio
   if (!compressed || FAILED(compressed->QueryInterface(IID_ICompressedVideoFrame, input.put_void())) || !input)
     ThrowCodecError(kErrorBadArgument);
   ComPtr<IUncompressedVideoFrame> picture;
-  if (FAILED(CoCreateInstance(CLSID_UncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER, IID_IUncompressedVideoFrame,
-                              picture.put_void())) ||
-      !picture)
-    ThrowCodecError(kErrorNoObject);
+  if (FAILED(m_pictures.Create(picture)) || !picture) ThrowCodecError(kErrorNoObject);
   const LONG keyFrame = Read(input.get(), &ICompressedVideoFrame::get_KeyFrame);
   BYTE* output = PrepareOutput(session, format, picture.get());
 

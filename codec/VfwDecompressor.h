@@ -4,6 +4,7 @@
 
 #include "TeloMedia.h"
 #include "codec/CodecSession.h"
+#include "media/MediaClass.h"
 #include "platform/Resources.h"
 
 namespace telo::codec {
@@ -24,6 +25,7 @@ class VfwDecompressor {
   // The last picture of this decoding run. Decoders may update only what changed, in
   // place, so every new output frame starts as a copy of it.
   HeapBlock m_picture;
+  MediaClass m_pictures{CLSID_UncompressedVideoFrame};  // what Decompress hands out
 };
 
 }  // namespace telo::codec

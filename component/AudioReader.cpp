@@ -9,14 +9,12 @@
 #include "component/SafeMath.h"
 #include "component/StreamTiming.h"
 #include "format/CFLV_AudioData.h"
-#include "media/MediaClass.h"
 
 namespace telo::component {
 
 namespace {
 
 constexpr int kEmptyChunkLimit = 250;
-constexpr size_t kPendingSlack = 4096;
 // Skipping takes the sound in pieces of this many samples rather than in one buffer.
 constexpr LONG kSkipPieceSamples = 1 << 16;
 constexpr LONG kBareWaveHeader = 18;
@@ -29,7 +27,7 @@ size_t WaveHeaderLength(const BYTE* buffer, size_t size) noexcept {
 
 }  // namespace
 
-AudioReader::AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> configuration, MediaSet& media,
+AudioReader::AudioReader(TagReader& tags, AudioIndex index, std::vector<uint8_t> configuration, MediaSet& media,
                          StreamSetup& streams, Discontinuities& marks) noexcept
     : m_tags(tags),
       m_index(std::move(index)),
@@ -40,7 +38,7 @@ AudioReader::AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> c
 
 void AudioReader::Prepare() {
   m_media.audioFormat.reset();
-  MediaClass(CLSID_AudioFormat).Create(m_media.audioFormat);
+  m_media.classes.audioFormat.Create(m_media.audioFormat);
   const AudioValues& audio = m_streams.audio;
   const PcmDescription input{audio.sampleRate, audio.channels, audio.bitsPerSample, audio.channelMask};
   ConfigureDecoder(input);
@@ -143,7 +141,7 @@ ComPtr<IAudioData> AudioReader::ReadCut(LONG samples) {
   constexpr uint64_t kLargestBuffer = static_cast<uint64_t>(std::numeric_limits<LONG>::max());
   if (want > kLargestBuffer - headerLength) ThrowHResult(E_OUTOFMEMORY);
 
-  auto sound = MediaClass(CLSID_AudioData).Make<IAudioData>();
+  auto sound = m_media.classes.audioData.Make<IAudioData>();
   const LONG total = static_cast<LONG>(headerLength + want);
   ThrowIfFailed(sound->AllocateBuffer(total));
   ThrowIfFailed(sound->put_DataSize(total));
@@ -170,9 +168,10 @@ ComPtr<IAudioData> AudioReader::ReadCut(LONG samples) {
 size_t AudioReader::TakePendingBytes(BYTE* out, size_t want) noexcept {
   const size_t taken = std::min(want, m_pendingBytes);
   if (taken == 0) return 0;
-  std::memcpy(out, m_pendingSamples.get(), taken);
-  std::memmove(m_pendingSamples.get(), m_pendingSamples.get() + taken, m_pendingBytes - taken);
+  std::memcpy(out, m_pendingAt, taken);
+  m_pendingAt += taken;
   m_pendingBytes -= taken;
+  if (m_pendingBytes == 0) DropPending();
   return taken;
 }
 
@@ -198,27 +197,30 @@ size_t AudioReader::TakeDecodedBytes(BYTE* out, size_t want) {
     const size_t copied = std::min(avail, want - got);
     std::memcpy(out + got, bytes + headerLength, copied);
     got += copied;
-    if (avail > copied) HoldBack(bytes + headerLength + copied, avail - copied);
+    if (avail > copied) {
+      // The rest stays in the chunk, which nobody else holds, until the next read takes it.
+      m_pendingChunk = chunk;
+      m_pendingAt = bytes + headerLength + copied;
+      m_pendingBytes = avail - copied;
+    }
   }
   return got;
 }
 
-// The buffer grows to the largest remainder plus some slack and is reused.
-void AudioReader::HoldBack(const BYTE* bytes, size_t count) {
-  if (!m_pendingSamples.get() || m_pendingCapacity < count) {
-    m_pendingSamples.reset();
-    m_pendingCapacity = 0;
-    if (count > static_cast<size_t>(INT32_MAX) - kPendingSlack || !m_pendingSamples.Allocate(count + kPendingSlack))
-      ThrowHResult(E_OUTOFMEMORY);
-    m_pendingCapacity = count + kPendingSlack;
-  }
-  std::memcpy(m_pendingSamples.get(), bytes, count);
-  m_pendingBytes = count;
+// A codec may hand out its last chunk's object again: before it decodes, held-back
+// samples move to a block of their own. Cut reads take them first and never get here with
+// any; reading whole tags does. The block grows to the largest remainder and is reused.
+void AudioReader::KeepPendingApart() {
+  if (!m_pendingChunk) return;
+  if (m_pendingCopy.size() < m_pendingBytes && !m_pendingCopy.Allocate(m_pendingBytes)) ThrowHResult(E_OUTOFMEMORY);
+  std::memcpy(m_pendingCopy.get(), m_pendingAt, m_pendingBytes);
+  m_pendingAt = m_pendingCopy.get();
+  m_pendingChunk.reset();
 }
 
 void AudioReader::DropPending() noexcept {
-  m_pendingSamples.reset();
-  m_pendingCapacity = 0;
+  m_pendingChunk.reset();
+  m_pendingAt = nullptr;
   m_pendingBytes = 0;
 }
 
@@ -227,6 +229,7 @@ void AudioReader::DropPending() noexcept {
 // stamped from there to the tag's time.
 ComPtr<IAudioData> AudioReader::DecodeNextTag() {
   if (m_readIndex >= static_cast<int64_t>(m_index.Count()) || !m_streams.AudioEnabled()) return nullptr;
+  KeepPendingApart();
   const double saved = std::trunc(m_currentTime);
   m_currentTime = m_index.At(m_readIndex).Timestamp;
   ComPtr<IAudioData> compressed = CompressedTag(m_readIndex);
@@ -244,7 +247,7 @@ ComPtr<IAudioData> AudioReader::DecodeNextTag() {
     pcm->put_Duration(std::fabs(tagTime - saved));
   } else {
     // Nothing decoded: an empty chunk, so that reading moves on.
-    if (FAILED(MediaClass(CLSID_AudioData).Create(pcm)) || !pcm) return nullptr;
+    if (FAILED(m_media.classes.audioData.Create(pcm)) || !pcm) return nullptr;
     if (FAILED(pcm->AllocateBuffer(0))) return nullptr;
   }
   m_readIndex += 1;
@@ -255,7 +258,7 @@ ComPtr<IAudioData> AudioReader::DecodeNextTag() {
 // codec's configuration as its extra bytes); null when the tag no longer reads or no buffer
 // comes with the object.
 ComPtr<IAudioData> AudioReader::CompressedTag(int64_t index) {
-  const TagIndexEntry entry = m_index.At(index);
+  const AudioIndexEntry entry = m_index.At(index);
   CFLV_TemplateData tag;
   if (!m_tags.ReadAt(entry.FileOffset, flv::TagType::Audio, tag)) return nullptr;
   const auto& audio = static_cast<const CFLV_AudioData&>(*tag.GetBody());
@@ -263,7 +266,7 @@ ComPtr<IAudioData> AudioReader::CompressedTag(int64_t index) {
   const size_t length = static_cast<size_t>(audio.PayloadLength());
   const size_t payload = length > skip ? length - skip : 0;
   const size_t extra = m_configuration.size();
-  auto made = MediaClass(CLSID_AudioData).Make<IAudioData>();
+  auto made = m_media.classes.audioData.Make<IAudioData>();
   ThrowIfFailed(made->AllocateBuffer(static_cast<LONG>(PcmFormat::kBasicSize + extra + payload)));
   BYTE* buffer = nullptr;
   made->get_Buffer(&buffer);

@@ -22,10 +22,10 @@ class AudioReader {
  public:
   // `configuration` (AAC's AudioSpecificConfig; empty for other sound) goes to the decoder
   // with every tag, as the extra bytes of the wave format header.
-  AudioReader(TagReader& tags, TagIndex index, std::vector<uint8_t> configuration, MediaSet& media,
+  AudioReader(TagReader& tags, AudioIndex index, std::vector<uint8_t> configuration, MediaSet& media,
               StreamSetup& streams, Discontinuities& marks) noexcept;
 
-  const TagIndex& Index() const noexcept { return m_index; }
+  const AudioIndex& Index() const noexcept { return m_index; }
   double CurrentTime() const noexcept { return m_currentTime; }
 
   // Sets the decoder up for the file's sound and describes the decoded PCM, as a probe
@@ -49,22 +49,25 @@ class AudioReader {
   size_t SampleFrameBytes() const noexcept;
   size_t TakePendingBytes(BYTE* out, size_t want) noexcept;
   size_t TakeDecodedBytes(BYTE* out, size_t want);
-  void HoldBack(const BYTE* bytes, size_t count);
+  void KeepPendingApart();
   void ConfigureDecoder(const PcmDescription& input) noexcept;
   bool ProbeDecodedAudio() noexcept;
   void DescribeFormat();
   void DropPending() noexcept;
 
   TagReader& m_tags;
-  TagIndex m_index;
+  AudioIndex m_index;
   std::vector<uint8_t> m_configuration;
   MediaSet& m_media;
   StreamSetup& m_streams;
   Discontinuities& m_marks;
   int64_t m_readIndex = 0;
   double m_currentTime = 0.0;  // ms
-  HeapBlock m_pendingSamples;  // process heap, m_pendingCapacity bytes
-  size_t m_pendingCapacity = 0;
+  // The samples the last read left of its last decoded chunk: m_pendingBytes at
+  // m_pendingAt, inside that chunk's buffer or, once moved apart, in m_pendingCopy.
+  ComPtr<IAudioData> m_pendingChunk;
+  HeapBlock m_pendingCopy;
+  const BYTE* m_pendingAt = nullptr;
   size_t m_pendingBytes = 0;
 };
 

@@ -9,7 +9,6 @@
 #include "format/AdtsFrames.h"
 #include "format/CFLV_AudioData.h"
 #include "format/CFLV_TemplateData.h"
-#include "media/MediaClass.h"
 #include "media/WaveFormatTag.h"
 
 namespace telo::component {
@@ -115,7 +114,7 @@ void AudioWriter::Finish() {
                            audio.bitsPerSample == 8 ? 8 : 16, 0};
   PcmFormat::Header header;
   const size_t length = PcmFormat::Build(pcm, header);
-  auto empty = MediaClass(CLSID_AudioData).Make<IAudioData>();
+  auto empty = m_media.classes.audioData.Make<IAudioData>();
   ThrowIfFailed(empty->AllocateBuffer(static_cast<LONG>(length)));
   BYTE* buffer = nullptr;
   ThrowIfFailed(empty->get_Buffer(&buffer));

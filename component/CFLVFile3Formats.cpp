@@ -99,7 +99,7 @@ HRESULT CFLVFile3::get_availableVideoFormat(LONG Index, IUnknown** pVal) {
   if (!pVal) return ReportHResult(E_POINTER);
   const ComponentLock lock(m_lock);
   *pVal = nullptr;
-  return Guarded(kPropertyFailures, [&] { return HandOut(m_offered.VideoFormat(Index).get(), pVal); });
+  return Guarded(kPropertyFailures, [&] { return HandOut(m_offered.VideoFormat(Index, m_media.classes).get(), pVal); });
 }
 
 // A class that cannot be made gives S_OK with no object, unlike the video formats.
@@ -108,7 +108,7 @@ HRESULT CFLVFile3::get_availableAudioFormat(LONG Index, IUnknown** pVal) {
   const ComponentLock lock(m_lock);
   *pVal = nullptr;
   return Guarded(kPropertyFailures, [&] {
-    const ComPtr<IAudioFormat> format = m_offered.AudioFormat(Index);
+    const ComPtr<IAudioFormat> format = m_offered.AudioFormat(Index, m_media.classes);
     return format ? HandOut(format.get(), pVal) : S_OK;
   });
 }

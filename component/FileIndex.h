@@ -28,8 +28,8 @@ struct DamagedStretch {
 };
 
 struct FileIndex {
-  TagIndex video;  // coded frames from the first key frame on
-  TagIndex audio;  // tags that carry sound
+  VideoIndex video;  // coded frames from the first key frame on
+  AudioIndex audio;  // tags that carry sound
   // Video whose frames carry composition times and are presented in another order than
   // they are decoded (codec ids 7 and 12).
   bool videoReordered = false;

@@ -86,6 +86,13 @@ DWORD FourCCOf(int32_t codecId) noexcept {
   }
 }
 
+// The frame type a legacy video tag is indexed with: the header's, or a key frame for the
+// types past disposable inter frames (generated key frames, video info), as the tag's
+// body object takes its header byte.
+int32_t LegacyFrameType(uint8_t headerFrameType) noexcept {
+  return headerFrameType >= 1 && headerFrameType <= 3 ? headerFrameType : Code(flv::FrameType::Key);
+}
+
 }  // namespace
 
 FileIndexer::FileIndexer(CFlashInputStream& stream, StreamSetup& streams, Progress progress)
@@ -98,12 +105,8 @@ FileIndex FileIndexer::Index() {
   CFLV_Header header;
   header.Read(m_stream);
   m_stream.Skip(FLV_UI32);  // the size of the tag before the first
-  for (;;) {
-    CFLV_TemplateData tag;
-    uint64_t offset = 0;
-    if (!m_walker.Next(tag, offset)) break;
-    IndexTag(tag, offset);
-  }
+  WalkedTag tag;
+  while (m_walker.Next(tag)) IndexTag(tag);
   ReportProgress(Length());  // an empty file is wholly read too
   m_index.metadata = m_metadata.Values();
   m_index.damaged = m_walker.Damaged();
@@ -114,26 +117,25 @@ uint64_t FileIndexer::Length() const noexcept {
   return m_stream.Length > 0 ? static_cast<uint64_t>(m_stream.Length) : 0;
 }
 
-void FileIndexer::IndexTag(const CFLV_TemplateData& tag, uint64_t offset) {
-  switch (static_cast<flv::TagType>(tag.GetType())) {
-    case flv::TagType::Audio: IndexAudioTag(tag, offset); break;
-    case flv::TagType::Video: IndexVideoTag(tag, offset); break;
-    case flv::TagType::Script: TakeScriptTag(tag); break;
+void FileIndexer::IndexTag(const WalkedTag& tag) {
+  switch (tag.type) {
+    case flv::TagType::Audio: IndexAudioTag(tag); break;
+    case flv::TagType::Video: IndexVideoTag(tag); break;
+    case flv::TagType::Script: TakeScriptTag(tag.script); break;
     default: break;
   }
 }
 
-void FileIndexer::IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset) {
-  const auto& audio = static_cast<const CFLV_AudioData&>(*tag.GetBody());
+void FileIndexer::IndexAudioTag(const WalkedTag& tag) {
   flv::AudioPacket packet;
-  const bool parsed = flv::ParseAudioPacket(audio, packet);
+  const bool parsed = flv::ParseAudioPacket(tag.start.data(), tag.StartBytes(), tag.bodySize, packet);
   AudioValues& values = m_streams.audio;
   const bool aac = packet.soundFormat == Code(flv::SoundFormat::Aac);
   if (aac) {
     // AAC's header bits are fixed and say nothing; its configuration tells.
     values.formatTag = Code(WaveFormatTag::RawAac);
     if (!parsed) return;
-    if (packet.kind == flv::PacketKind::Configuration) return TakeAacConfiguration(audio, packet);
+    if (packet.kind == flv::PacketKind::Configuration) return TakeAacConfiguration(tag, packet);
   } else {
     const AudioValues described = SoundOf(packet);
     values.sampleRate = described.sampleRate;
@@ -142,10 +144,10 @@ void FileIndexer::IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset) {
     values.formatTag = described.formatTag;
   }
 
-  const double t = tag.Timestamp;
+  const double t = tag.timestamp;
   const double gap = t - m_previousAudioTimestamp;
   m_previousAudioTimestamp = t;
-  const uint32_t payloadSize = aac ? packet.payloadSize : static_cast<uint32_t>(audio.PayloadLength());
+  const uint32_t payloadSize = aac ? packet.payloadSize : tag.bodySize - 1;
   m_index.audioBytes += payloadSize;
   if (m_awaitingFirstAudioTag) {
     m_index.firstAudioTimestamp = IntegerPart(t);
@@ -153,28 +155,29 @@ void FileIndexer::IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset) {
     m_firstAudioTimestamp = t;
     m_awaitingFirstAudioTag = false;
   }
+  AudioIndexEntry entry;
   if (values.formatTag == Code(WaveFormatTag::Mp3)) {
-    m_mp3.Scan(audio.Payload(), static_cast<size_t>(audio.PayloadLength()));
-    m_currentMp3Time = m_mp3.TotalDuration;
-    m_mp3Gap = m_currentMp3Time - m_previousMp3Time;
-    m_previousMp3Time = m_currentMp3Time;
+    // The MP3 scanner is the one reader of sound payloads during the scan.
+    if (const uint8_t* body = m_walker.Body(tag)) m_mp3.Scan(body + 1, tag.bodySize - 1);
+    m_mp3Time = m_mp3.TotalDuration;
+    entry.Mp3Measured = 1;
   }
-  TagIndexEntry entry;
-  entry.FileOffset = offset;
+  entry.FileOffset = tag.offset;
   entry.PayloadSize = payloadSize;
   entry.PayloadOffset = parsed ? packet.payloadOffset : 1;
   entry.Timestamp = t - m_firstAudioTimestamp;
   entry.Gap = gap;
-  entry.Mp3Time = m_currentMp3Time;
-  entry.Mp3Gap = m_mp3Gap;
+  entry.Mp3Time = m_mp3Time;
   m_index.audio.Append(entry);
 }
 
 // The first configuration describes the sound; a decoder takes it with every tag.
-void FileIndexer::TakeAacConfiguration(const CFLV_AudioData& audio, const flv::AudioPacket& packet) {
+void FileIndexer::TakeAacConfiguration(const WalkedTag& tag, const flv::AudioPacket& packet) {
   if (!m_index.audioConfiguration.empty()) return;
   constexpr uint32_t kLargestConfiguration = 256;  // far beyond any AudioSpecificConfig
-  const uint8_t* bytes = audio.Payload() + (packet.payloadOffset - 1);
+  const uint8_t* body = m_walker.Body(tag);
+  if (!body) return;
+  const uint8_t* bytes = body + packet.payloadOffset;
   const uint32_t size = std::min(packet.payloadSize, kLargestConfiguration);
   m_index.audioConfiguration.assign(bytes, bytes + size);
   flv::AacConfiguration aac;
@@ -185,59 +188,57 @@ void FileIndexer::TakeAacConfiguration(const CFLV_AudioData& audio, const flv::A
   values.bitsPerSample = 16;
 }
 
-void FileIndexer::IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset) {
-  const auto& video = static_cast<const CFLV_VideoData&>(*tag.GetBody());
+void FileIndexer::IndexVideoTag(const WalkedTag& tag) {
   flv::VideoPacket packet;
-  const bool parsed = flv::ParseVideoPacket(video, packet);
+  const bool parsed = flv::ParseVideoPacket(tag.start.data(), tag.StartBytes(), tag.bodySize, packet);
   if (const DWORD fourCC = FourCCOf(packet.codecId)) m_streams.video.fourCC = fourCC;
-  const double t = tag.Timestamp;
   if (flv::IsAvcLike(packet.codecId)) {
-    if (parsed) IndexReorderedVideoTag(video, packet, t, offset);
+    if (parsed) IndexReorderedVideoTag(tag, packet);
     return;
   }
   // Legacy video: every tag is a frame, from the first key frame on.
-  m_index.videoBytes += video.PayloadLength();
-  TagIndexEntry entry;
-  entry.FileOffset = offset;
-  entry.PayloadSize = static_cast<uint32_t>(video.PayloadLength());
+  const uint32_t payloadSize = tag.bodySize - 1;
+  m_index.videoBytes += payloadSize;
+  VideoIndexEntry entry;
+  entry.FileOffset = tag.offset;
+  entry.PayloadSize = payloadSize;
   entry.PayloadOffset = parsed ? packet.payloadOffset : 0;
-  entry.FrameType = video.FrameType;
-  IndexVideoFrame(entry, video.FrameType == Code(flv::FrameType::Key), t);
+  entry.FrameType = LegacyFrameType(packet.frameType);
+  IndexVideoFrame(entry, entry.FrameType == Code(flv::FrameType::Key), tag.timestamp);
 }
 
 // Only coded frames are frames: configurations reconfigure the decoder from the next
 // frame on, and ends of sequence and command frames carry no picture.
-void FileIndexer::IndexReorderedVideoTag(const CFLV_VideoData& video, const flv::VideoPacket& packet, double time,
-                                         uint64_t offset) {
+void FileIndexer::IndexReorderedVideoTag(const WalkedTag& tag, const flv::VideoPacket& packet) {
   m_index.videoReordered = true;
   switch (packet.kind) {
-    case flv::PacketKind::Configuration: return TakeVideoConfiguration(video, packet, offset);
+    case flv::PacketKind::Configuration: return TakeVideoConfiguration(tag, packet);
     case flv::PacketKind::Frame: break;
     default: return;
   }
   m_index.videoBytes += packet.payloadSize;
-  TagIndexEntry entry;
-  entry.FileOffset = offset;
+  VideoIndexEntry entry;
+  entry.FileOffset = tag.offset;
   entry.PayloadSize = packet.payloadSize;
   entry.PayloadOffset = packet.payloadOffset;
   entry.CompositionOffset = packet.compositionOffset;
   entry.FrameType = packet.IsKeyFrame() ? Code(flv::FrameType::Key) : Code(flv::FrameType::Inter);
-  IndexVideoFrame(entry, packet.IsKeyFrame(), time);
+  IndexVideoFrame(entry, packet.IsKeyFrame(), tag.timestamp);
 }
 
-void FileIndexer::TakeVideoConfiguration(const CFLV_VideoData& video, const flv::VideoPacket& packet,
-                                         uint64_t offset) {
-  m_index.videoConfigurations.push_back({offset, m_index.video.Count()});
+void FileIndexer::TakeVideoConfiguration(const WalkedTag& tag, const flv::VideoPacket& packet) {
+  m_index.videoConfigurations.push_back({tag.offset, m_index.video.Count()});
   if (m_index.videoConfigurations.size() > 1 || packet.codecId != Code(flv::VideoCodecId::Avc)) return;
+  const uint8_t* body = m_walker.Body(tag);
   flv::AvcConfiguration avc;
-  if (flv::ParseAvcConfiguration(video.Payload() + (packet.payloadOffset - 1), packet.payloadSize, avc)) {
+  if (body && flv::ParseAvcConfiguration(body + packet.payloadOffset, packet.payloadSize, avc)) {
     m_index.configuredWidth = avc.width;
     m_index.configuredHeight = avc.height;
   }
 }
 
 // The index starts at the first key frame.
-void FileIndexer::IndexVideoFrame(TagIndexEntry entry, bool key, double time) {
+void FileIndexer::IndexVideoFrame(VideoIndexEntry entry, bool key, double time) {
   const double gap = time - m_previousVideoTimestamp;
   m_previousVideoTimestamp = time;
   if (m_awaitingFirstVideoTag) {
@@ -274,12 +275,17 @@ void FileIndexer::TakeScriptTag(const CFLV_TemplateData& tag) {
 
 // At most one event per whole percent, rising; none reports 0. An empty file is wholly read.
 void FileIndexer::ReportProgress(uint64_t position) {
+  if (position < m_quietBelow) return;
   const uint64_t length = Length();
   const double done =
       length > 0 ? std::floor(static_cast<double>(position) * 100.0 / static_cast<double>(length)) : 100.0;
   const int32_t percent = static_cast<int32_t>(std::clamp(done, 0.0, 100.0));
   if (percent <= m_lastPercent) return;
   m_lastPercent = percent;
+  // Short by a byte of where the next percent starts, so that rounding cannot skip it.
+  const uint64_t next = length / 100 * static_cast<uint64_t>(percent + 1) +
+                        length % 100 * static_cast<uint64_t>(percent + 1) / 100;
+  m_quietBelow = next > 0 ? next - 1 : 0;
   if (m_progress && m_progress(percent)) ThrowError(ComponentError::OpenCancelled);
 }
 

@@ -1,6 +1,6 @@
 // The opening scan: one pass over the tags of a file builds the video and audio indexes,
 // measures MP3 sound and takes what the tag headers and script tags say about the
-// streams. Past a damaged tag it goes on at the next confirmed one (TagWalker) and keeps
+// streams. Only MP3 sound and configuration records have their bodies read. Past a damaged tag it goes on at the next confirmed one (TagWalker) and keeps
 // the stretch it passed over. Progress goes to a callback at most once per whole percent.
 #pragma once
 
@@ -10,9 +10,7 @@
 #include "component/FileIndex.h"
 #include "component/StreamSetup.h"
 #include "component/TagWalker.h"
-#include "format/CFLV_AudioData.h"
 #include "format/CFLV_TemplateData.h"
-#include "format/CFLV_VideoData.h"
 #include "format/FlvPacket.h"
 #include "format/CFlashInputStream.h"
 #include "format/CMP3Parser.h"
@@ -37,14 +35,13 @@ class FileIndexer {
   TagWalker::Work Done() const noexcept { return m_walker.Done(); }
 
  private:
-  void IndexTag(const CFLV_TemplateData& tag, uint64_t offset);
-  void IndexAudioTag(const CFLV_TemplateData& tag, uint64_t offset);
-  void IndexVideoTag(const CFLV_TemplateData& tag, uint64_t offset);
-  void IndexReorderedVideoTag(const CFLV_VideoData& video, const flv::VideoPacket& packet, double time,
-                              uint64_t offset);
-  void TakeVideoConfiguration(const CFLV_VideoData& video, const flv::VideoPacket& packet, uint64_t offset);
-  void TakeAacConfiguration(const CFLV_AudioData& audio, const flv::AudioPacket& packet);
-  void IndexVideoFrame(TagIndexEntry entry, bool key, double time);
+  void IndexTag(const WalkedTag& tag);
+  void IndexAudioTag(const WalkedTag& tag);
+  void IndexVideoTag(const WalkedTag& tag);
+  void IndexReorderedVideoTag(const WalkedTag& tag, const flv::VideoPacket& packet);
+  void TakeVideoConfiguration(const WalkedTag& tag, const flv::VideoPacket& packet);
+  void TakeAacConfiguration(const WalkedTag& tag, const flv::AudioPacket& packet);
+  void IndexVideoFrame(VideoIndexEntry entry, bool key, double time);
   void TakeScriptTag(const CFLV_TemplateData& tag);
   // position: how far the scan has come.
   void ReportProgress(uint64_t position);
@@ -65,10 +62,9 @@ class FileIndexer {
   double m_previousVideoTimestamp = 0.0;
   double m_firstAudioTimestamp = 0.0;
   double m_firstIndexedVideoTimestamp = 0.0;
-  double m_previousMp3Time = 0.0;
-  double m_currentMp3Time = 0.0;
-  double m_mp3Gap = 0.0;
+  double m_mp3Time = 0.0;  // MP3 sound measured so far
   int32_t m_lastPercent = 0;
+  uint64_t m_quietBelow = 0;  // positions below this are short of the next percent
 };
 
 }  // namespace telo::component

@@ -1,18 +1,16 @@
 #include "component/MediaSet.h"
 
-#include "media/MediaClass.h"
-
 namespace telo::component {
 
 void MediaSet::Make() noexcept {
   videoCodec.reset();
-  if (SUCCEEDED(MediaClass(CLSID_VideoCodec).Create(videoCodec))) {
+  if (SUCCEEDED(classes.videoCodec.Create(videoCodec))) {
     CoCreateInstance(CLSID_CTeloExternalCodec, nullptr, CLSCTX_INPROC_SERVER, IID_ITeloExternalCodec,
                      externalCodec.put_void());
-    MediaClass(CLSID_AudioCodec).Create(audioCodec);
+    classes.audioCodec.Create(audioCodec);
   }
-  MediaClass(CLSID_AudioFormat).Create(audioFormat);
-  MediaClass(CLSID_VideoFormat).Create(videoFormat);
+  classes.audioFormat.Create(audioFormat);
+  classes.videoFormat.Create(videoFormat);
 }
 
 void MediaSet::Release() noexcept {
@@ -21,6 +19,7 @@ void MediaSet::Release() noexcept {
   audioCodec.reset();
   videoCodec.reset();
   externalCodec.reset();
+  classes.Release();
 }
 
 }  // namespace telo::component

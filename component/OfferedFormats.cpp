@@ -2,7 +2,6 @@
 
 #include "codec/CExternalCodecEnum.h"
 #include "component/FourCC.h"
-#include "media/MediaClass.h"
 #include "media/WaveFormatTag.h"
 
 namespace telo::component {
@@ -47,21 +46,20 @@ void OfferedFormats::Clear() noexcept {
 }
 
 // H.264 takes a codec format for its key-frame interval.
-ComPtr<IVideoFormat> OfferedFormats::VideoFormat(LONG index) const {
+ComPtr<IVideoFormat> OfferedFormats::VideoFormat(LONG index, const MediaClasses& classes) const {
   const DWORD fourcc = m_videoFourCCs.At(index);
   const bool external = IsExternalCodecFourCC(fourcc), avc = fourcc == kFourCCAVC1;
-  auto format =
-      MediaClass(external || avc ? CLSID_CodecVideoFormat : CLSID_H263VideoFormat).Make<IVideoFormat>();
+  auto format = (external || avc ? classes.codecVideoFormat : classes.h263VideoFormat).Make<IVideoFormat>();
   ThrowIfFailed(format->put_CodecKind(external ? CodecKind_External : avc ? CodecKind_H264 : CodecKind_H263));
   format->put_FourCC(static_cast<LONG>(fourcc));
   return format;
 }
 
-ComPtr<IAudioFormat> OfferedFormats::AudioFormat(LONG index) const {
+ComPtr<IAudioFormat> OfferedFormats::AudioFormat(LONG index, const MediaClasses& classes) const {
   const int32_t tag = m_audioFormatTags.At(index);
   const bool plain = tag != Code(WaveFormatTag::Mp3);
   ComPtr<IAudioFormat> format;
-  MediaClass(plain ? CLSID_AudioFormat : CLSID_Mp3AudioFormat).Create(format);
+  (plain ? classes.audioFormat : classes.mp3AudioFormat).Create(format);
   if (!format) return format;
   ComPtr<IMp3AudioFormat> mp3;
   if (!plain && SUCCEEDED(format.QueryTo(mp3)) && mp3) ApplyMp3Settings(*mp3.get());

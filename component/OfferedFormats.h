@@ -6,6 +6,7 @@
 
 #include "TeloMedia.h"
 #include "component/CheckedArray.h"
+#include "component/MediaClasses.h"
 #include "platform/Resources.h"
 
 namespace telo::component {
@@ -19,12 +20,12 @@ class OfferedFormats {
   LONG VideoCount() const noexcept { return static_cast<LONG>(m_videoFourCCs.Count()); }
   LONG AudioCount() const noexcept { return static_cast<LONG>(m_audioFormatTags.Count()); }
 
-  // A new object carrying only its class, codec kind and FourCC; raises E_INVALIDARG for an
-  // index outside the list and the media library's failure.
-  ComPtr<IVideoFormat> VideoFormat(LONG index) const;
+  // A new object of `classes` carrying only its class, codec kind and FourCC; raises
+  // E_INVALIDARG for an index outside the list and the media library's failure.
+  ComPtr<IVideoFormat> VideoFormat(LONG index, const MediaClasses& classes) const;
   // A new object with its format tag (and the MP3 settings); null when the class cannot be
   // made. Raises E_INVALIDARG for an index outside the list.
-  ComPtr<IAudioFormat> AudioFormat(LONG index) const;
+  ComPtr<IAudioFormat> AudioFormat(LONG index, const MediaClasses& classes) const;
 
  private:
   CheckedArray<DWORD> m_videoFourCCs;

@@ -6,7 +6,6 @@
 
 #include "format/CFLV_VideoData.h"
 #include "format/FlvPacket.h"
-#include "media/MediaClass.h"
 
 namespace telo::component {
 
@@ -29,7 +28,7 @@ bool CodecDataOf(const CFLV_TemplateData& tag, uint32_t payloadOffset, CodecData
 
 }  // namespace
 
-ReorderedVideoReader::ReorderedVideoReader(TagReader& tags, TagIndex index,
+ReorderedVideoReader::ReorderedVideoReader(TagReader& tags, VideoIndex index,
                                            std::vector<timing::PresentedPicture> pictures,
                                            std::vector<VideoConfiguration> configurations, const MediaSet& media,
                                            const StreamSetup& streams, Discontinuities& marks) noexcept
@@ -114,7 +113,7 @@ ComPtr<IMediaData> ReorderedVideoReader::Pop() {
 // A frame that cannot be read or that the codec refuses gives no picture.
 bool ReorderedVideoReader::Feed(size_t entry) {
   if (!m_media.videoCodec) return false;
-  const TagIndexEntry& frame = m_index.At(static_cast<int64_t>(entry));
+  const VideoIndexEntry& frame = m_index.At(static_cast<int64_t>(entry));
   CFLV_TemplateData tag;
   CodecData data;
   if (!m_tags.ReadAt(frame.FileOffset, flv::TagType::Video, tag) || !CodecDataOf(tag, frame.PayloadOffset, data))
@@ -152,7 +151,7 @@ void ReorderedVideoReader::Configure(size_t configuration) {
 
 ComPtr<ICompressedVideoFrame> ReorderedVideoReader::CompressedFrame(const uint8_t* bytes, size_t size) const {
   ComPtr<ICompressedVideoFrame> frame;
-  if (FAILED(MediaClass(CLSID_CompressedVideoFrame).Create(frame)) || !frame) return nullptr;
+  if (FAILED(m_media.classes.compressedVideoFrame.Create(frame)) || !frame) return nullptr;
   BYTE* buffer = nullptr;
   if (FAILED(frame->AllocateBuffer(static_cast<LONG>(size))) || FAILED(frame->get_Buffer(&buffer)) ||
       (size > 0 && !buffer))

@@ -23,7 +23,7 @@ namespace telo::component {
 
 class ReorderedVideoReader final : public VideoStream {
  public:
-  ReorderedVideoReader(TagReader& tags, TagIndex index, std::vector<timing::PresentedPicture> pictures,
+  ReorderedVideoReader(TagReader& tags, VideoIndex index, std::vector<timing::PresentedPicture> pictures,
                        std::vector<VideoConfiguration> configurations, const MediaSet& media,
                        const StreamSetup& streams, Discontinuities& marks) noexcept;
 
@@ -50,7 +50,7 @@ class ReorderedVideoReader final : public VideoStream {
   size_t NextPictureAt(double time) const noexcept;
 
   TagReader& m_tags;
-  TagIndex m_index;                                 // decode order
+  VideoIndex m_index;                               // decode order
   std::vector<timing::PresentedPicture> m_pictures;  // presentation order
   std::vector<VideoConfiguration> m_configurations;
   const MediaSet& m_media;

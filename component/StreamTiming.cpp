@@ -20,33 +20,40 @@ double FrameRateOrDefault(double frameRate) noexcept {
   return frameRate > 0.0 && std::isfinite(frameRate) ? frameRate : kDefaultFrameRate;
 }
 
-void CompleteGaps(TagIndex& index) { index.At(0).Gap = index.At(1).Timestamp - index.At(0).Timestamp; }
+template <typename Index>
+void CompleteGaps(Index& index) {
+  index.At(0).Gap = index.At(1).Timestamp - index.At(0).Timestamp;
+}
+template void CompleteGaps(VideoIndex&);
+template void CompleteGaps(AudioIndex&);
 
-bool ShortOfMp3Timing(const TagIndex& audio) {
-  const TagIndexEntry& last = audio.Last();
+bool ShortOfMp3Timing(const AudioIndex& audio) {
+  const AudioIndexEntry& last = audio.Last();
   return last.Timestamp + kMp3Slack * last.Gap < last.Mp3Time;
 }
 
-void CorrectByMp3Timing(TagIndex& audio) {
+void CorrectByMp3Timing(AudioIndex& audio) {
+  Mp3Gaps gaps;
   for (size_t i = 0; i < audio.Count(); ++i) {
-    TagIndexEntry& entry = audio.At(static_cast<int64_t>(i));
-    entry.Timestamp = entry.Mp3Time - entry.Mp3Gap;
-    entry.Gap = i == 0 ? entry.Mp3Gap : entry.Timestamp - audio.At(static_cast<int64_t>(i) - 1).Timestamp;
+    AudioIndexEntry& entry = audio.At(static_cast<int64_t>(i));
+    const double mp3Gap = gaps.Next(entry);
+    entry.Timestamp = entry.Mp3Time - mp3Gap;
+    entry.Gap = i == 0 ? mp3Gap : entry.Timestamp - audio.At(static_cast<int64_t>(i) - 1).Timestamp;
   }
 }
 
-void SpreadEvenly(TagIndex& video, double duration) {
+void SpreadEvenly(VideoIndex& video, double duration) {
   const size_t n = video.Count();
   for (size_t i = 0; i < n; ++i)
     video.At(static_cast<int64_t>(i)).Timestamp = duration / static_cast<double>(n) * static_cast<double>(i);
   for (size_t i = 1; i < n; ++i) {
-    TagIndexEntry& entry = video.At(static_cast<int64_t>(i));
+    VideoIndexEntry& entry = video.At(static_cast<int64_t>(i));
     entry.Gap = entry.Timestamp - video.At(static_cast<int64_t>(i) - 1).Timestamp;
   }
   CompleteGaps(video);
 }
 
-AudioTiming TimeAudio(TagIndex& audio, int64_t payloadBytes) {
+AudioTiming TimeAudio(AudioIndex& audio, int64_t payloadBytes) {
   AudioTiming timing;
   const bool mp3Timing = ShortOfMp3Timing(audio);
   if (mp3Timing) {
@@ -61,11 +68,11 @@ AudioTiming TimeAudio(TagIndex& audio, int64_t payloadBytes) {
   return timing;
 }
 
-VideoTiming TimeVideo(TagIndex& video, int64_t payloadBytes, double mp3AudioDuration, double statedFrameRate) {
+VideoTiming TimeVideo(VideoIndex& video, int64_t payloadBytes, double mp3AudioDuration, double statedFrameRate) {
   VideoTiming timing;
   const int64_t n = static_cast<int64_t>(video.Count());
   timing.frameCount = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
-  const TagIndexEntry& last = video.Last();
+  const VideoIndexEntry& last = video.Last();
   const double imposed = last.Timestamp + kVideoSlack * last.Gap < mp3AudioDuration ? mp3AudioDuration : 0.0;
   if (n < 2) ThrowError(ComponentError::FileFormat);
 
@@ -87,13 +94,13 @@ VideoTiming TimeVideo(TagIndex& video, int64_t payloadBytes, double mp3AudioDura
   return timing;
 }
 
-ReorderedTiming TimeReorderedVideo(TagIndex& video, int64_t payloadBytes, double statedFrameRate) {
+ReorderedTiming TimeReorderedVideo(VideoIndex& video, int64_t payloadBytes, double statedFrameRate) {
   const size_t n = video.Count();
   if (n < 2) ThrowError(ComponentError::FileFormat);
   ReorderedTiming out;
   out.pictures.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    TagIndexEntry& entry = video.At(static_cast<int64_t>(i));
+    VideoIndexEntry& entry = video.At(static_cast<int64_t>(i));
     entry.Timestamp += entry.CompositionOffset;
     out.pictures[i] = {entry.Timestamp, 0.0, static_cast<int64_t>(i)};
   }
@@ -127,12 +134,15 @@ size_t PictureAt(const std::vector<PresentedPicture>& pictures, double time) {
   return after == pictures.begin() ? 0 : static_cast<size_t>(after - pictures.begin()) - 1;
 }
 
-void Shift(TagIndex& index, double offset) {
+template <typename Index>
+void Shift(Index& index, double offset) {
   if (offset == 0.0) return;
   for (size_t i = 0; i < index.Count(); ++i) index.At(static_cast<int64_t>(i)).Timestamp += offset;
 }
+template void Shift(VideoIndex&, double);
+template void Shift(AudioIndex&, double);
 
-double FrameDuration(const TagIndex& video, int64_t index, double frameRate) {
+double FrameDuration(const VideoIndex& video, int64_t index, double frameRate) {
   if (index + 1 < static_cast<int64_t>(video.Count())) {
     const double gap = video.At(index + 1).Gap;
     if (gap != 0.0) return gap;
@@ -140,7 +150,8 @@ double FrameDuration(const TagIndex& video, int64_t index, double frameRate) {
   return 1000.0 / FrameRateOrDefault(frameRate);
 }
 
-IndexPosition EntryAt(const TagIndex& index, double time) {
+template <typename Index>
+IndexPosition EntryAt(const Index& index, double time) {
   IndexPosition at;
   const int64_t count = static_cast<int64_t>(index.Count());
   if (count == 0) return at;
@@ -153,7 +164,10 @@ IndexPosition EntryAt(const TagIndex& index, double time) {
   return at;
 }
 
-KeyFramePosition KeyFrameBefore(const TagIndex& video, double time, double frameRate) {
+template IndexPosition EntryAt(const VideoIndex&, double);
+template IndexPosition EntryAt(const AudioIndex&, double);
+
+KeyFramePosition KeyFrameBefore(const VideoIndex& video, double time, double frameRate) {
   const int64_t count = static_cast<int64_t>(video.Count());
   const double frame = 1000.0 / FrameRateOrDefault(frameRate);
   IndexPosition at = EntryAt(video, time);

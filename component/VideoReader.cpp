@@ -6,11 +6,10 @@
 #include "component/FourCC.h"
 #include "component/StreamTiming.h"
 #include "format/CFLV_VideoData.h"
-#include "media/MediaClass.h"
 
 namespace telo::component {
 
-VideoReader::VideoReader(TagReader& tags, TagIndex index, const MediaSet& media, const StreamSetup& streams,
+VideoReader::VideoReader(TagReader& tags, VideoIndex index, const MediaSet& media, const StreamSetup& streams,
                          Discontinuities& marks) noexcept
     : m_tags(tags), m_index(std::move(index)), m_media(media), m_streams(streams), m_marks(marks) {
   if (!m_index.Empty()) m_currentTime = m_index.At(0).Timestamp;  // where the video starts
@@ -22,7 +21,7 @@ double VideoReader::FrameDuration(int64_t index) const {
 
 ComPtr<IMediaData> VideoReader::Read() {
   if (m_readIndex >= static_cast<int64_t>(m_index.Count()) || !m_streams.VideoEnabled()) return nullptr;
-  const TagIndexEntry entry = m_index.At(m_readIndex);
+  const VideoIndexEntry entry = m_index.At(m_readIndex);
   CFLV_TemplateData tag;
   const bool readable = m_tags.ReadAt(entry.FileOffset, flv::TagType::Video, tag);
   m_currentTime = entry.Timestamp;
@@ -56,7 +55,7 @@ ComPtr<IMediaData> VideoReader::DecodeTag(const CFLV_TemplateData& tag, uint32_t
   if (payloadOffset == 0 || length < skip) ThrowHResult(E_FAIL);  // too short to hold a frame
   const size_t frameBytes = length - skip;
 
-  auto frame = MediaClass(CLSID_CompressedVideoFrame).Make<ICompressedVideoFrame>();
+  auto frame = m_media.classes.compressedVideoFrame.Make<ICompressedVideoFrame>();
   ThrowIfFailed(frame->AllocateBuffer(static_cast<LONG>(frameBytes)));
   ThrowIfFailed(frame->put_DataSize(static_cast<LONG>(frameBytes)));
   BYTE* buffer = nullptr;

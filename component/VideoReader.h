@@ -18,7 +18,7 @@ namespace telo::component {
 
 class VideoReader final : public VideoStream {
  public:
-  VideoReader(TagReader& tags, TagIndex index, const MediaSet& media, const StreamSetup& streams,
+  VideoReader(TagReader& tags, VideoIndex index, const MediaSet& media, const StreamSetup& streams,
               Discontinuities& marks) noexcept;
 
   double CurrentTime() const noexcept override { return m_currentTime; }
@@ -35,7 +35,7 @@ class VideoReader final : public VideoStream {
   double FrameDuration(int64_t index) const;
 
   TagReader& m_tags;
-  TagIndex m_index;
+  VideoIndex m_index;
   const MediaSet& m_media;
   const StreamSetup& m_streams;
   Discontinuities& m_marks;

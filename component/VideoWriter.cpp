@@ -8,7 +8,6 @@
 #include "component/FourCC.h"
 #include "format/CFLV_TemplateData.h"
 #include "format/CFLV_VideoData.h"
-#include "media/MediaClass.h"
 
 namespace telo::component {
 
@@ -188,7 +187,7 @@ bool VideoWriter::WritePending() {
 void VideoWriter::Finish() {
   if (!m_avc) return;
   ComPtr<ICompressedVideoFrame> end;
-  ThrowIfFailed(MediaClass(CLSID_CompressedVideoFrame).Create(end));
+  ThrowIfFailed(m_media.classes.compressedVideoFrame.Create(end));
   ThrowIfFailed(m_media.videoCodec->PushFrame(PushMode_EndOfStream, end.get()));
   if (!WritePending() || !m_avc->Finish()) ThrowError(ComponentError::FileAccess);
   m_avc.reset();

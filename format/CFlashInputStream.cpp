@@ -71,6 +71,18 @@ bool CFlashInputStream::ReadBytes(void* buffer, DWORD count, DWORD& bytesObtaine
   return Fill(static_cast<uint8_t*>(buffer), count, bytesObtained);
 }
 
+const uint8_t* CFlashInputStream::View(DWORD count) {
+  if (Mode == 0 || count > kWindow) return nullptr;
+  const int64_t at = Position - m_windowStart;
+  if (at >= 0 && count <= m_windowFill && at <= static_cast<int64_t>(m_windowFill - count))
+    return m_window.get() + at;
+  DWORD got = 0;
+  const bool ok = m_source->ReadAt(Position, m_window.get(), kWindow, got);
+  m_windowStart = Position;
+  m_windowFill = got;
+  return ok && got >= count ? m_window.get() : nullptr;
+}
+
 bool CFlashInputStream::ReadCall(uint8_t* bytes, DWORD count) {
   std::memset(bytes, 0, count);
   DWORD got = 0;

@@ -23,6 +23,12 @@ class CFlashInputStream : public CFlashStream {
   // at the end it succeeds with 0 bytes obtained.
   bool ReadBytes(void* buffer, DWORD count, DWORD& bytesObtained);
 
+  // The `count` bytes at Position where the read-ahead window holds them, refilled from
+  // there when it does not; the position stays. Valid until the next read. Null on a
+  // closed stream, for more than kViewLimit bytes, and when the source has fewer.
+  static constexpr DWORD kViewLimit = 64 * 1024;
+  const uint8_t* View(DWORD count);
+
   bool ReadField(uint8_t& value, int code, int flag);
   bool ReadField(uint32_t& value, int code, int flag);
   bool ReadField(bool& value, int code, int flag);
@@ -35,7 +41,7 @@ class CFlashInputStream : public CFlashStream {
   void OnClose() override;
 
  private:
-  static constexpr DWORD kWindow = 64 * 1024;
+  static constexpr DWORD kWindow = kViewLimit;
   // One read call of the typed layer: zero-filled, fails only when nothing was obtained.
   bool ReadCall(uint8_t* bytes, DWORD count);
   bool ReadUnsigned(uint32_t& value, int code, int flag);

@@ -2,6 +2,15 @@
 // class context as IUnknown, put into the running state, then queried for the interface
 // the caller works with. The component, the external codec and the tests all make media
 // objects through this one class.
+//
+// The class object is looked up (CoGetClassObject) at the first creation and held, so that
+// an owner that makes many objects pays for the registry once: under Wine a look-up is
+// several wineserver round trips, a creation through the held class object none. A look-up
+// or a creation that fails keeps nothing, so the next creation looks the class up again
+// and fails, or succeeds, as CoCreateInstance would. Objects are made as CoCreateInstance
+// makes them, with the same HRESULTs; unlike it the look-up does not follow a TreatAs key
+// under Wine (Windows' CoGetClassObject follows it itself). One thread at a time, as the
+// owner's own calls come.
 #pragma once
 
 #include "platform/HResult.h"
@@ -33,8 +42,13 @@ class MediaClass {
     return object;
   }
 
+  // Lets the class object go; the next creation looks the class up again.
+  void Release() noexcept { m_classObject.reset(); }
+  bool Holds() const noexcept { return static_cast<bool>(m_classObject); }
+
  private:
   CLSID m_clsid;
+  mutable ComPtr<IClassFactory> m_classObject;  // from the first creation that found it
 };
 
 }  // namespace telo

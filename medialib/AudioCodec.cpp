@@ -35,15 +35,16 @@ HRESULT ReadSoundBuffer(IUnknown* input, SoundBuffer* sound) {
   return S_OK;
 }
 
-// A new AudioData holding `contents`, stamped with the input's time.
-HRESULT NewSoundBuffer(const std::vector<uint8_t>& contents, IMediaData* input, double durationMs, IUnknown** output) {
-  if (contents.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
+// A new AudioData holding `header` and then the payload, stamped with the input's time.
+HRESULT NewSoundBuffer(const std::vector<uint8_t>& header, const std::vector<uint8_t>& payload, IMediaData* input,
+                       double durationMs, IUnknown** output) {
+  if (payload.size() > 0x7FFFFFFF - header.size()) return E_OUTOFMEMORY;
   ComPtr<IAudioData> made;
   TELO_RETURN_IF_FAILED(CreateAudioData(IID_IAudioData, made.put_void()));
-  TELO_RETURN_IF_FAILED(made->AllocateBuffer(static_cast<LONG>(contents.size())));
   BYTE* buffer = nullptr;
-  TELO_RETURN_IF_FAILED(made->get_Buffer(&buffer));
-  std::memcpy(buffer, contents.data(), contents.size());
+  TELO_RETURN_IF_FAILED(AllocateUnfilled(made.get(), static_cast<LONG>(header.size() + payload.size()), &buffer));
+  std::memcpy(buffer, header.data(), header.size());
+  if (!payload.empty()) std::memcpy(buffer + header.size(), payload.data(), payload.size());
   double time = 0.0;
   TELO_RETURN_IF_FAILED(input->get_TimeStamp(&time));
   TELO_RETURN_IF_FAILED(made->put_TimeStamp(time));
@@ -300,20 +301,20 @@ class AudioCodec : public server::ObjectRoot,
 
   HRESULT Decode(const SoundBuffer& input, IUnknown** output) {
     TELO_RETURN_IF_FAILED(EnsureDecoder(input));
-    PcmChunk pcm;
+    PcmChunk& pcm = m_samples;
+    pcm.bytes.clear();
     TELO_RETURN_IF_FAILED(m_decoder->Decode(input.payload, input.payloadSize, &pcm));
     if (pcm.sampleRate > 0 && pcm.channels > 0 && (pcm.bitsPerSample == 8 || pcm.bitsPerSample == 16)) {
       m_pcm.sampleRate = pcm.sampleRate;
       m_pcm.channels = pcm.channels;
       m_pcm.bitsPerSample = pcm.bitsPerSample;
     }
-    std::vector<uint8_t> contents = PcmHeader(m_pcm.sampleRate, m_pcm.channels, m_pcm.bitsPerSample);
-    contents.insert(contents.end(), pcm.bytes.begin(), pcm.bytes.end());
     const size_t frameBytes = static_cast<size_t>(m_pcm.channels) * static_cast<size_t>(m_pcm.bitsPerSample / 8);
     const double duration = frameBytes > 0 && m_pcm.sampleRate > 0
                                 ? static_cast<double>(pcm.bytes.size() / frameBytes) * 1000.0 / m_pcm.sampleRate
                                 : 0.0;
-    return NewSoundBuffer(contents, input.buffer.data.get(), duration, output);
+    return NewSoundBuffer(PcmHeader(m_pcm.sampleRate, m_pcm.channels, m_pcm.bitsPerSample), pcm.bytes,
+                          input.buffer.data.get(), duration, output);
   }
 
   // The stream ends whatever the encoder answers; the next Convert starts a new one.
@@ -350,10 +351,9 @@ class AudioCodec : public server::ObjectRoot,
       encoded.bytes.insert(encoded.bytes.end(), tail.bytes.begin(), tail.bytes.end());
       encoded.durationMs += tail.durationMs;
     }
-    std::vector<uint8_t> contents =
+    const std::vector<uint8_t> header =
         m_target.formatTag == kWaveFormatRawAac ? AacHeader(m_target, m_encoder->Configuration()) : Mp3Header(m_target);
-    contents.insert(contents.end(), encoded.bytes.begin(), encoded.bytes.end());
-    return NewSoundBuffer(contents, input.buffer.data.get(), encoded.durationMs, output);
+    return NewSoundBuffer(header, encoded.bytes, input.buffer.data.get(), encoded.durationMs, output);
   }
 
   LONG m_mode = 0;
@@ -363,6 +363,7 @@ class AudioCodec : public server::ObjectRoot,
   std::vector<uint8_t> m_decoderConfiguration;  // what m_decoder was made with
   uint16_t m_decoderBlockAlign = 0;
   PcmChunk m_pcm;  // the format of the decoded samples (no bytes)
+  PcmChunk m_samples;  // what the decoder gave for the last buffer, its storage kept
   AudioEncoderSettings m_target;
   bool m_hasTarget = false;
   std::unique_ptr<AudioEncoder> m_encoder;

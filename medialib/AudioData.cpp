@@ -15,7 +15,7 @@ class AudioData : public MediaDataImpl<AudioData, IAudioData> {
     if (iid == IID_IAudioData) return static_cast<IAudioData*>(this);
     return MediaDataInterfaceFor(iid);
   }
-  void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override { *state = ObjectState{}; }
+  void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override { DataState(state); }
 };
 
 }  // namespace

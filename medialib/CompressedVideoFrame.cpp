@@ -21,7 +21,7 @@ class CompressedVideoFrame : public MediaDataImpl<CompressedVideoFrame, ICompres
     return MediaDataInterfaceFor(iid);
   }
   void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override {
-    *state = ObjectState{};
+    DataState(state);
     state->compressed = &m_fields;
   }
 

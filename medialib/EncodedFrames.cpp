@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "medialib/MediaLib.h"
+#include "medialib/MediaObject.h"
 
 namespace telo::medialib {
 
@@ -46,9 +47,8 @@ HRESULT EncodedFrames::MakeFrame(const EncodedFrame& encoded, const FrameTiming&
   if (encoded.bytes.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
   ComPtr<ICompressedVideoFrame> frame;
   TELO_RETURN_IF_FAILED(CreateCompressedVideoFrame(IID_ICompressedVideoFrame, frame.put_void()));
-  TELO_RETURN_IF_FAILED(frame->AllocateBuffer(static_cast<LONG>(encoded.bytes.size())));
   BYTE* buffer = nullptr;
-  TELO_RETURN_IF_FAILED(frame->get_Buffer(&buffer));
+  TELO_RETURN_IF_FAILED(AllocateUnfilled(frame.get(), static_cast<LONG>(encoded.bytes.size()), &buffer));
   if (!encoded.bytes.empty()) std::memcpy(buffer, encoded.bytes.data(), encoded.bytes.size());
   TELO_RETURN_IF_FAILED(frame->put_FourCC(m_fourCC));
   TELO_RETURN_IF_FAILED(frame->put_KeyFrame(encoded.keyFrame ? 1 : 2));

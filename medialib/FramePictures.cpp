@@ -15,15 +15,14 @@ struct NewFrame {
   BYTE* buffer = nullptr;
 };
 
-// A new frame with a zeroed buffer of `size` bytes.
+// A new frame with a buffer of `size` bytes, which the caller fills whole.
 HRESULT MakeFrame(size_t size, NewFrame* made) noexcept {
   if (size > 0x7FFFFFFF) return E_OUTOFMEMORY;
   TELO_RETURN_IF_FAILED(CreateUncompressedVideoFrame(IID_IUncompressedVideoFrame, made->frame.put_void()));
   ObjectState state;
   TELO_RETURN_IF_FAILED(GetObjectState(made->frame.get(), &state));
   made->fields = state.uncompressed;
-  TELO_RETURN_IF_FAILED(made->frame->AllocateBuffer(static_cast<LONG>(size)));
-  return made->frame->get_Buffer(&made->buffer);
+  return AllocateUnfilled(made->frame.get(), static_cast<LONG>(size), &made->buffer);
 }
 
 HRESULT HandOut(NewFrame& made, const FrameTiming& timing, IUnknown** output) noexcept {
@@ -53,14 +52,18 @@ bool ReadablePlanes(const PictureView& picture, const PictureShape& shape) noexc
   return true;
 }
 
+// Every byte of the plane at its shortest stride: the rows, and zero padding after each.
 void CopyPlane(const uint8_t* from, int fromStride, const PlaneShape& plane, uint8_t* to) noexcept {
   if (fromStride == plane.rowBytes && plane.minStride == plane.rowBytes) {
     std::memcpy(to, from, static_cast<size_t>(plane.rowBytes) * static_cast<size_t>(plane.rows));
     return;
   }
-  for (int y = 0; y < plane.rows; ++y)
-    std::memcpy(to + static_cast<size_t>(y) * static_cast<size_t>(plane.minStride),
-                from + static_cast<size_t>(y) * static_cast<size_t>(fromStride), static_cast<size_t>(plane.rowBytes));
+  const size_t padding = static_cast<size_t>(plane.minStride - plane.rowBytes);
+  for (int y = 0; y < plane.rows; ++y) {
+    uint8_t* row = to + static_cast<size_t>(y) * static_cast<size_t>(plane.minStride);
+    std::memcpy(row, from + static_cast<size_t>(y) * static_cast<size_t>(fromStride), static_cast<size_t>(plane.rowBytes));
+    if (padding > 0) std::memset(row + plane.rowBytes, 0, padding);
+  }
 }
 
 HRESULT MakeLaidOutFrame(const PictureView& picture, const PictureShape& shape, NewFrame* made) noexcept {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "medialib/BlockPool.h"
 #include "medialib/LibraryModule.h"
 #include "medialib/MediaObject.h"
 #include "platform/Resources.h"
@@ -15,6 +16,7 @@ class MediaDataImpl : public server::ObjectRoot,
                       public LibraryDispatch<Interface>,
                       public IMediaObjectState,
                       public ReportsFailures<Derived>,
+                      private DataBlock,
                       private LiveObject {
   using Reports = ReportsFailures<Derived>;
 
@@ -31,14 +33,7 @@ class MediaDataImpl : public server::ObjectRoot,
   // A new zeroed block replaces the old one, whose bytes are not kept; on failure the old
   // block and data size stay.
   HRESULT STDMETHODCALLTYPE AllocateBuffer(LONG size) override {
-    return Reports::Edge(IID_IMediaData, __func__, [&] {
-      if (size < 0) return E_INVALIDARG;
-      HeapBlock block;
-      if (!block.Allocate(static_cast<size_t>(size), true)) return E_OUTOFMEMORY;
-      m_buffer = std::move(block);
-      m_dataSize = size;
-      return S_OK;
-    });
+    return Reports::Edge(IID_IMediaData, __func__, [&] { return Allocate(size, true); });
   }
   // Null until AllocateBuffer.
   HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** value) override {
@@ -77,7 +72,13 @@ class MediaDataImpl : public server::ObjectRoot,
   }
 
  protected:
-  ~MediaDataImpl() = default;
+  ~MediaDataImpl() { TheBlockPool().Give(std::move(m_buffer)); }
+
+  // What GetState says of every media data object: its block, for the library's writers.
+  void DataState(ObjectState* state) noexcept {
+    *state = ObjectState{};
+    state->data = this;
+  }
 
   // The answers every media data class gives; null for other identifiers.
   void* MediaDataInterfaceFor(REFIID iid) noexcept {
@@ -87,6 +88,22 @@ class MediaDataImpl : public server::ObjectRoot,
   }
 
  private:
+  HRESULT AllocateUnfilled(LONG size) noexcept override {
+    return Reports::Edge(IID_IMediaData, "AllocateBuffer", [&] { return Allocate(size, false); });
+  }
+
+  // Blocks that are filled whole may be ones a released object left in the pool.
+  HRESULT Allocate(LONG size, bool zeroed) noexcept {
+    if (size < 0) return E_INVALIDARG;
+    HeapBlock block;
+    if (zeroed) block.Allocate(static_cast<size_t>(size), true);
+    else block = TheBlockPool().Take(static_cast<size_t>(size));
+    if (!block.get()) return E_OUTOFMEMORY;
+    TheBlockPool().Give(std::exchange(m_buffer, std::move(block)));
+    m_dataSize = size;
+    return S_OK;
+  }
+
   const LONG m_mediaType;
   HeapBlock m_buffer;
   LONG m_dataSize = 0;

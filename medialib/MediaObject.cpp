@@ -32,6 +32,17 @@ HRESULT GetObjectState(IUnknown* object, ObjectState* state) noexcept {
   return S_OK;
 }
 
+HRESULT AllocateUnfilled(IUnknown* object, LONG size, BYTE** buffer) noexcept {
+  *buffer = nullptr;
+  ObjectState state;
+  TELO_RETURN_IF_FAILED(GetObjectState(object, &state));
+  if (!state.data) return E_NOINTERFACE;
+  TELO_RETURN_IF_FAILED(state.data->AllocateUnfilled(size));
+  ComPtr<IMediaData> data;
+  TELO_RETURN_IF_FAILED(object->QueryInterface(IID_IMediaData, data.put_void()));
+  return data->get_Buffer(buffer);
+}
+
 HRESULT ReadDataBuffer(IUnknown* object, DataBuffer* buffer) noexcept {
   *buffer = DataBuffer{};
   if (!object) return E_POINTER;

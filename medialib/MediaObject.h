@@ -66,6 +66,17 @@ struct TransformTarget {
   LONG height = 0;
 };
 
+// The buffer of a frame or sound buffer, for the library's own writers, which fill it
+// whole: a new block as AllocateBuffer makes it, but without zeroing bytes about to be
+// written. The hosts' AllocateBuffer still zeroes.
+class DataBlock {
+ public:
+  virtual HRESULT AllocateUnfilled(LONG size) noexcept = 0;
+
+ protected:
+  ~DataBlock() = default;
+};
+
 // The parts an object has; the others stay null.
 struct ObjectState {
   VideoFormatFields* video = nullptr;
@@ -75,6 +86,7 @@ struct ObjectState {
   CompressedFrameFields* compressed = nullptr;
   UncompressedFrameFields* uncompressed = nullptr;
   TransformTarget* transform = nullptr;
+  DataBlock* data = nullptr;
 };
 
 // In-process only: many members are put-only, yet CopyFrom, Clone and the later codecs
@@ -87,6 +99,11 @@ class IMediaObjectState : public IUnknown {
 
 // The state of an object of this library; E_NOINTERFACE for one from elsewhere.
 HRESULT GetObjectState(IUnknown* object, ObjectState* state) noexcept;
+
+// A new block of `size` bytes, its data size `size`, for a frame or sound buffer of this
+// library, left for the caller to fill whole; *buffer its start. E_NOINTERFACE for an
+// object from elsewhere.
+HRESULT AllocateUnfilled(IUnknown* object, LONG size, BYTE** buffer) noexcept;
 
 // A media data object's buffer up to its data size, the object held while it is read.
 struct DataBuffer {

@@ -17,7 +17,7 @@ class UncompressedVideoFrame : public MediaDataImpl<UncompressedVideoFrame, IUnc
     return MediaDataInterfaceFor(iid);
   }
   void STDMETHODCALLTYPE GetState(ObjectState* state) noexcept override {
-    *state = ObjectState{};
+    DataState(state);
     state->uncompressed = &m_fields;
   }
 

@@ -57,9 +57,8 @@ HRESULT NewRecordFrame(const std::vector<uint8_t>& record, LONG fourCC, IUnknown
   if (record.size() > 0x7FFFFFFF) return E_OUTOFMEMORY;
   ComPtr<ICompressedVideoFrame> frame;
   TELO_RETURN_IF_FAILED(CreateCompressedVideoFrame(IID_ICompressedVideoFrame, frame.put_void()));
-  TELO_RETURN_IF_FAILED(frame->AllocateBuffer(static_cast<LONG>(record.size())));
   BYTE* buffer = nullptr;
-  TELO_RETURN_IF_FAILED(frame->get_Buffer(&buffer));
+  TELO_RETURN_IF_FAILED(AllocateUnfilled(frame.get(), static_cast<LONG>(record.size()), &buffer));
   if (!record.empty()) std::memcpy(buffer, record.data(), record.size());
   TELO_RETURN_IF_FAILED(frame->put_FourCC(fourCC));
   TELO_RETURN_IF_FAILED(frame->put_KeyFrame(1));

@@ -7,6 +7,7 @@
 #include "StateFormat.h"
 #include "codec/CTeloExternalCodec.h"
 #include "medialib/MediaLib.h"
+#include "support/CountingClassObject.h"
 
 namespace telo::test {
 namespace {
@@ -163,6 +164,51 @@ TEST_F(ExternalCodecObjectTest, FailuresOfTheMediaLibraryKeepTheirResult) {
   EXPECT_TRUE(error.present);
   EXPECT_EQ(error.source, "TeloFLVFile3.TeloExternalCodec.1");
   EXPECT_EQ(error.description, "Unknown Error");
+}
+
+// A counting class object in place of the tests' own class object for a class, for the scope.
+class CountedClass {
+ public:
+  explicit CountedClass(REFCLSID clsid) : m_clsid(clsid), m_counted(CountingClassObject::Found(clsid)) {
+    MediaClasses::Replace(clsid, &m_counted);
+  }
+  ~CountedClass() { MediaClasses::Restore(m_clsid); }
+  CountedClass(const CountedClass&) = delete;
+  CountedClass& operator=(const CountedClass&) = delete;
+  const CountingClassObject& Counts() const { return m_counted; }
+
+ private:
+  const CLSID m_clsid;
+  CountingClassObject m_counted;
+};
+
+// The frames the codec hands out come through one look-up of each class, at the first
+// frame, and the class object is let go with the codec.
+TEST_F(ExternalCodecObjectTest, HandedOutFramesComeThroughOneLookUpOfTheirClass) {
+  Install([] {
+    CodecBehaviour both;
+    both.fourcc = Fourcc("TSEC");
+    both.decoding = DecodeKind::Patch;
+    return both;
+  }());
+  const ComPtr<IUncompressedVideoFrame> picture = Picture(8, 4, 1);
+  const ComPtr<ICompressedVideoFrame> patch = Compressed(TestCodec::PatchFrame({{0, {0xAA}}}), 1);
+  const CountedClass compressed(CLSID_CompressedVideoFrame), pictures(CLSID_UncompressedVideoFrame);
+  const LONG registered = compressed.Counts().References();
+  UseFormat({});
+  ASSERT_EQ(m_codec->StartEncoder(), S_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Encode(picture.get()));
+  ASSERT_EQ(m_codec->StopEncoder(), S_OK);
+  ASSERT_EQ(m_codec->StartDecoder(), S_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(BytesOf(Decode(patch.get()).get())[0], 0xAA);
+  for (const CountedClass* c : {&compressed, &pictures}) {
+    EXPECT_EQ(c->Counts().LookUps(), 1);
+    EXPECT_EQ(c->Counts().Creations(), 3);
+    EXPECT_EQ(c->Counts().References(), registered + 1);
+  }
+  m_codec = nullptr;
+  EXPECT_EQ(compressed.Counts().References(), registered);
+  EXPECT_EQ(pictures.Counts().References(), registered);
 }
 
 TEST_F(ExternalCodecObjectTest, StartsWithoutACodecOfTheFourCCReportErrorFive) {

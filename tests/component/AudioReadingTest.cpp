@@ -121,11 +121,13 @@ TEST_F(AudioReadingTest, MonoEightBitSoundKeepsItsSampleSize) {
 }
 
 // Sound that cannot be handed out for want of a buffer object is a memory error; the
-// samples wait for the next read.
+// samples wait for the next read. The class is withheld before the object's first buffer:
+// from there on the object holds the class object it found.
 TEST_F(AudioReadingTest, NoBufferObjectIsAMemoryError) {
-  ASSERT_EQ(Open(PcmFile(2, 100, 2)), S_OK);
   {
     const WithheldClass buffers(CLSID_AudioData);
+    file = CreateFile3();
+    ASSERT_EQ(Open(PcmFile(2, 100, 2)), S_OK);
     ComPtr<IUnknown> delivered;
     EXPECT_EQ(file->ReadAudioSamples(10, delivered.put()), kMemoryError);
     EXPECT_FALSE(delivered);
@@ -165,6 +167,29 @@ TEST_F(AudioReadingTest, DecoderReportsAreTakenWithCare) {
     EXPECT_EQ(sound.pcm, Filled(c.samples, 0x10));
     EXPECT_DOUBLE_EQ(sound.duration, c.duration);
     EXPECT_TRUE(std::isfinite(AudioTime()));
+    file.reset();
+  }
+}
+
+// Samples a cut read leaves wait for the next cut read, also past reads of whole tags and
+// from a codec that hands every chunk out in one object.
+TEST_F(AudioReadingTest, HeldBackSamplesOutlastTheChunkTheyCameIn) {
+  for (bool oneObject : {false, true}) {
+    SCOPED_TRACE(oneObject ? "one object for every chunk" : "an object a chunk");
+    const auto codec = FakeAudioCodec::Make();
+    codec->decoding = FakeDecoding{};
+    codec->decoding->oneObject = oneObject;
+    const ClassOverride over(CLSID_AudioCodec, static_cast<IAudioCodec*>(codec.get()));
+    ASSERT_TRUE(over.Active());
+    file = CreateFile3();
+    ASSERT_EQ(Open(PcmFile(4, 100, 10)), S_OK);
+    EXPECT_EQ(ReadSamples(60).pcm, Filled(60, 0x10));
+    EXPECT_EQ(ReadSamples(0).pcm, Filled(100, 0x20)) << "the next tag whole";
+    EXPECT_EQ(ReadSamples(0).pcm, Filled(100, 0x30));
+    std::vector<uint8_t> rest = Filled(40, 0x10);
+    const std::vector<uint8_t> next = Filled(30, 0x40);
+    rest.insert(rest.end(), next.begin(), next.end());
+    EXPECT_EQ(ReadSamples(70).pcm, rest);
     file.reset();
   }
 }

@@ -44,7 +44,7 @@ HRESULT FakeAudioCodec::Convert(IUnknown* input, IUnknown** out) {
   return S_OK;
 }
 
-HRESULT FakeAudioCodec::Decode(IUnknown* input, IUnknown** decoded) const {
+HRESULT FakeAudioCodec::Decode(IUnknown* input, IUnknown** decoded) {
   *decoded = nullptr;
   ComPtr<IAudioData> in;
   TELO_RETURN_IF_FAILED(input->QueryInterface(IID_IAudioData, in.put_void()));
@@ -56,8 +56,9 @@ HRESULT FakeAudioCodec::Decode(IUnknown* input, IUnknown** decoded) const {
   chunk[16] = static_cast<uint8_t>(decoding->headerExtra);
   chunk[17] = static_cast<uint8_t>(decoding->headerExtra >> 8);
   for (LONG i = 18; i < size; ++i) chunk.insert(chunk.end(), decoding->repeat, bytes[i]);
-  ComPtr<IAudioData> out;
-  TELO_RETURN_IF_FAILED(MediaClass(CLSID_AudioData).Create(out));
+  ComPtr<IAudioData> out = decoding->oneObject ? m_chunk : nullptr;
+  if (!out) TELO_RETURN_IF_FAILED(MediaClass(CLSID_AudioData).Create(out));
+  if (decoding->oneObject) m_chunk = out;
   TELO_RETURN_IF_FAILED(out->AllocateBuffer(static_cast<LONG>(chunk.size())));
   BYTE* target = nullptr;
   TELO_RETURN_IF_FAILED(out->get_Buffer(&target));

@@ -22,6 +22,9 @@ struct FakeDecoding {
   LONG bitsPerSample = 16;
   size_t repeat = 4;
   uint16_t headerExtra = 0;
+  // Every chunk in one object, its buffer made anew each time, as a library that keeps its
+  // output object might.
+  bool oneObject = false;
 };
 
 class FakeAudioCodec final : public FakeObject<IAudioCodec> {
@@ -46,7 +49,9 @@ class FakeAudioCodec final : public FakeObject<IAudioCodec> {
 
  private:
   REFIID Iid() const override { return IID_IAudioCodec; }
-  HRESULT Decode(IUnknown* input, IUnknown** decoded) const;
+  HRESULT Decode(IUnknown* input, IUnknown** decoded);
+
+  ComPtr<IAudioData> m_chunk;  // the one object, with FakeDecoding::oneObject
 };
 
 }  // namespace telo::test

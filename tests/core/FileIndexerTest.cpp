@@ -9,6 +9,7 @@
 
 #include "component/FileIndexer.h"
 #include "component/FourCC.h"
+#include "component/StreamTiming.h"
 #include "hostile/DamagedCopy.h"
 #include "platform/HResult.h"
 #include "server/ErrorTable.h"
@@ -64,7 +65,7 @@ TEST_F(FileIndexerTest, VideoIsIndexedFromTheFirstKeyFrameAndEveryTagCounts) {
   const int32_t types[] = {1, 2, 3};
   for (int64_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const TagIndexEntry& e = index.video.At(i);
+    const VideoIndexEntry& e = index.video.At(i);
     EXPECT_EQ(e.FileOffset, flv.TagOffsets()[static_cast<size_t>(i) + 1]);
     EXPECT_EQ(e.PayloadSize, static_cast<uint32_t>(20 + 10 * i));
     EXPECT_EQ(e.FrameType, types[i]);
@@ -74,24 +75,44 @@ TEST_F(FileIndexerTest, VideoIsIndexedFromTheFirstKeyFrameAndEveryTagCounts) {
   EXPECT_EQ(streams.video.fourCC, kFourCCS263);
 }
 
-TEST_F(FileIndexerTest, Mp3SoundIsMeasuredTagByTag) {
-  std::vector<uint8_t> twoFrames = test::Mp3Frame48k();
+// `count` MPEG-1 frames at 48 kHz, 24 ms each.
+std::vector<uint8_t> Mp3Frames(size_t count) {
+  std::vector<uint8_t> frames;
   const std::vector<uint8_t> one = test::Mp3Frame48k();
-  twoFrames.insert(twoFrames.end(), one.begin(), one.end());
+  for (size_t i = 0; i < count; ++i) frames.insert(frames.end(), one.begin(), one.end());
+  return frames;
+}
+
+// Each entry's MP3 time up to its end (ms) and the MP3 sound it carries.
+void ExpectMp3Timing(const AudioIndex& audio, const std::vector<double>& ends, const std::vector<double>& lengths) {
+  ASSERT_EQ(audio.Count(), ends.size());
+  timing::Mp3Gaps gaps;
+  for (size_t i = 0; i < ends.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(audio.At(static_cast<int64_t>(i)).Mp3Time, ends[i]);
+    EXPECT_DOUBLE_EQ(gaps.Next(audio.At(static_cast<int64_t>(i))), lengths[i]);
+  }
+}
+
+TEST_F(FileIndexerTest, Mp3SoundIsMeasuredTagByTag) {
   FlvBuilder flv;
-  flv.Audio(100, one).Audio(124, twoFrames).Audio(172, one);
+  flv.Audio(100, Mp3Frames(1)).Audio(124, Mp3Frames(2)).Audio(172, Mp3Frames(1));
   const FileIndex index = Index(flv);
   ASSERT_EQ(index.audio.Count(), 3u);
   EXPECT_EQ(index.firstAudioTimestamp, 100);
-  const double ends[] = {24, 72, 96};
-  const double lengths[] = {24, 48, 24};
-  for (int64_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_DOUBLE_EQ(index.audio.At(i).Mp3Time, ends[i]);
-    EXPECT_DOUBLE_EQ(index.audio.At(i).Mp3Gap, lengths[i]);
-  }
+  ExpectMp3Timing(index.audio, {24, 72, 96}, {24, 48, 24});
   EXPECT_DOUBLE_EQ(index.audio.At(1).Timestamp, 24.0);  // on the stream's own time line
-  EXPECT_EQ(index.audioBytes, static_cast<int64_t>(4 * one.size()));
+  EXPECT_EQ(index.audioBytes, static_cast<int64_t>(4 * Mp3Frames(1).size()));
+}
+
+// A tag of other sound between MP3 tags adds no MP3 time and carries the MP3 length of the
+// tag before it, which the MP3 timing then gives it too.
+TEST_F(FileIndexerTest, OtherSoundBetweenMp3TagsCarriesTheLastMp3Length) {
+  test::AudioHeader pcm;
+  pcm.soundFormat = 3;
+  FlvBuilder flv;
+  flv.Audio(0, Mp3Frames(1)).Audio(24, Pattern(40, 0), pcm).Audio(24, Mp3Frames(2));
+  ExpectMp3Timing(Index(flv).audio, {24, 24, 72}, {24, 24, 48});
 }
 
 TEST_F(FileIndexerTest, TagsAndScriptsDescribeTheStreams) {
@@ -177,17 +198,22 @@ struct Entry {
 
 void PrintTo(const Entry& e, std::ostream* out) { *out << "tag at " << e.offset << " time " << e.timestamp; }
 
-std::vector<Entry> Entries(const TagIndex& index) {
+// Sound entries have no frame type and no composition time.
+Entry EntryOf(const VideoIndexEntry& e) {
+  return {e.FileOffset, e.PayloadSize, e.PayloadOffset, e.FrameType, e.Timestamp, e.CompositionOffset};
+}
+Entry EntryOf(const AudioIndexEntry& e) { return {e.FileOffset, e.PayloadSize, e.PayloadOffset, 0, e.Timestamp, 0}; }
+
+template <typename Index>
+std::vector<Entry> Entries(const Index& index) {
   std::vector<Entry> entries;
-  for (size_t i = 0; i < index.Count(); ++i) {
-    const TagIndexEntry& e = index.At(static_cast<int64_t>(i));
-    entries.push_back({e.FileOffset, e.PayloadSize, e.PayloadOffset, e.FrameType, e.Timestamp, e.CompositionOffset});
-  }
+  for (size_t i = 0; i < index.Count(); ++i) entries.push_back(EntryOf(index.At(static_cast<int64_t>(i))));
   return entries;
 }
 
 // The entries of the undamaged file that the damaged copy keeps, where the copy has them.
-std::vector<Entry> Surviving(const TagIndex& index, const hostile::DamagedCopy& copy, uint64_t lostTag) {
+template <typename Index>
+std::vector<Entry> Surviving(const Index& index, const hostile::DamagedCopy& copy, uint64_t lostTag) {
   std::vector<Entry> kept;
   for (Entry e : Entries(index)) {
     if (copy.tagLost && e.offset == lostTag) continue;

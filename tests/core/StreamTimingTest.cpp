@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "component/StreamTiming.h"
@@ -11,20 +12,25 @@
 namespace telo::component {
 namespace {
 
-// An index as the scan leaves it: each entry's gap from its predecessor (entry 0 from 0).
-TagIndex IndexOf(const std::vector<double>& timestamps, const std::vector<int32_t>& frameTypes = {}) {
-  TagIndex index;
+// An index as the scan leaves it: each entry's gap from its predecessor (entry 0 from 0),
+// video entries with their frame types.
+template <typename Entry = VideoIndexEntry>
+CheckedArray<Entry> IndexOf(const std::vector<double>& timestamps, const std::vector<int32_t>& frameTypes = {}) {
+  CheckedArray<Entry> index;
   double previous = 0.0;
   for (size_t i = 0; i < timestamps.size(); ++i) {
-    TagIndexEntry entry;
+    Entry entry;
     entry.Timestamp = timestamps[i];
     entry.Gap = timestamps[i] - previous;
-    entry.FrameType = i < frameTypes.size() ? frameTypes[i] : (i == 0 ? 1 : 2);
+    if constexpr (std::is_same_v<Entry, VideoIndexEntry>)
+      entry.FrameType = i < frameTypes.size() ? frameTypes[i] : (i == 0 ? 1 : 2);
     previous = timestamps[i];
     index.Append(entry);
   }
   return index;
 }
+
+AudioIndex AudioIndexOf(const std::vector<double>& timestamps) { return IndexOf<AudioIndexEntry>(timestamps); }
 
 std::vector<double> Steps(size_t n, double step, double start = 0.0) {
   std::vector<double> out;
@@ -33,13 +39,12 @@ std::vector<double> Steps(size_t n, double step, double start = 0.0) {
 }
 
 // MP3 tags: each carries `mp3Ms` of sound; the tag timestamps are as given.
-TagIndex Mp3IndexOf(const std::vector<double>& timestamps, double mp3Ms) {
-  TagIndex index = IndexOf(timestamps);
+AudioIndex Mp3IndexOf(const std::vector<double>& timestamps, double mp3Ms) {
+  AudioIndex index = AudioIndexOf(timestamps);
   for (size_t i = 0; i < index.Count(); ++i) {
-    TagIndexEntry& entry = index.At(static_cast<int64_t>(i));
-    entry.FrameType = 0;
+    AudioIndexEntry& entry = index.At(static_cast<int64_t>(i));
     entry.Mp3Time = mp3Ms * static_cast<double>(i + 1);
-    entry.Mp3Gap = mp3Ms;
+    entry.Mp3Measured = 1;
   }
   return index;
 }
@@ -70,7 +75,7 @@ TEST(StreamTiming, AudioLastsToTheEndOfItsLastTagAndItsRateIsMeasured) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TagIndex audio = IndexOf(c.timestamps);
+    AudioIndex audio = AudioIndexOf(c.timestamps);
     const timing::AudioTiming t = timing::TimeAudio(audio, c.bytes);
     EXPECT_DOUBLE_EQ(t.duration, c.duration);
     EXPECT_EQ(t.bitRate, c.bitRate);
@@ -82,7 +87,7 @@ TEST(StreamTiming, AudioLastsToTheEndOfItsLastTagAndItsRateIsMeasured) {
 TEST(StreamTiming, Mp3TimingReplacesTimestampsThatFallShort) {
   // 100 tags of 26 ms of MP3 sound each, all stamped 0: each starts where the sound before
   // it ends, and the sound lasts 2.6 s.
-  TagIndex audio = Mp3IndexOf(std::vector<double>(100, 0.0), 26.0);
+  AudioIndex audio = Mp3IndexOf(std::vector<double>(100, 0.0), 26.0);
   const timing::AudioTiming t = timing::TimeAudio(audio, 100 * 418);
   EXPECT_DOUBLE_EQ(t.duration, 2600.0);
   EXPECT_DOUBLE_EQ(t.mp3Duration, 2600.0);
@@ -91,7 +96,7 @@ TEST(StreamTiming, Mp3TimingReplacesTimestampsThatFallShort) {
   EXPECT_DOUBLE_EQ(audio.At(50).Gap, 26.0);
 
   // Timestamps that agree with the sound within the slack stay.
-  TagIndex honest = Mp3IndexOf(Steps(100, 26.0), 26.0);
+  AudioIndex honest = Mp3IndexOf(Steps(100, 26.0), 26.0);
   const timing::AudioTiming kept = timing::TimeAudio(honest, 100 * 418);
   EXPECT_EQ(kept.mp3Duration, 0.0);
   EXPECT_DOUBLE_EQ(kept.duration, 99 * 26.0 + 26.0);
@@ -99,12 +104,12 @@ TEST(StreamTiming, Mp3TimingReplacesTimestampsThatFallShort) {
 
 TEST(StreamTiming, AStreamOfOneTagIsNoStream) {
   EXPECT_EQ(FailureOf([] {
-              TagIndex audio = IndexOf({0});
+              AudioIndex audio = AudioIndexOf({0});
               timing::TimeAudio(audio, 10);
             }),
             kFileFormat);
   EXPECT_EQ(FailureOf([] {
-              TagIndex video = IndexOf({0});
+              VideoIndex video = IndexOf({0});
               timing::TimeVideo(video, 10, 0.0, 0.0);
             }),
             kFileFormat);
@@ -130,7 +135,7 @@ TEST(StreamTiming, VideoDurationRateAndSpreading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TagIndex video = IndexOf(c.timestamps);
+    VideoIndex video = IndexOf(c.timestamps);
     const timing::VideoTiming t = timing::TimeVideo(video, 1000, c.mp3AudioDuration, c.statedFrameRate);
     EXPECT_DOUBLE_EQ(t.duration, c.duration);
     EXPECT_NEAR(t.frameRate, c.frameRate, 1e-9);
@@ -142,7 +147,7 @@ TEST(StreamTiming, VideoDurationRateAndSpreading) {
 }
 
 TEST(StreamTiming, AFrameLastsToTheNextOrOneFrameAtTheRate) {
-  const TagIndex video = IndexOf({0, 40, 40, 120});
+  const VideoIndex video = IndexOf({0, 40, 40, 120});
   EXPECT_DOUBLE_EQ(timing::FrameDuration(video, 0, 25.0), 40.0);
   EXPECT_DOUBLE_EQ(timing::FrameDuration(video, 1, 25.0), 40.0);  // a zero gap: one frame
   EXPECT_DOUBLE_EQ(timing::FrameDuration(video, 2, 25.0), 80.0);
@@ -153,7 +158,7 @@ TEST(StreamTiming, AFrameLastsToTheNextOrOneFrameAtTheRate) {
 }
 
 TEST(StreamTiming, EntryAtWalksTheGaps) {
-  TagIndex index = IndexOf(Steps(5, 40.0));
+  VideoIndex index = IndexOf(Steps(5, 40.0));
   timing::CompleteGaps(index);
   struct Case {
     double time;
@@ -167,12 +172,12 @@ TEST(StreamTiming, EntryAtWalksTheGaps) {
     EXPECT_DOUBLE_EQ(at.start, c.start);
   }
   // Without a first gap nothing can be walked.
-  const TagIndex flat = IndexOf({0, 0, 0});
+  const VideoIndex flat = IndexOf({0, 0, 0});
   EXPECT_EQ(timing::EntryAt(flat, 100).entry, 0);
 }
 
 TEST(StreamTiming, KeyFrameBeforeGoesBackToTheKeyFrame) {
-  TagIndex video = IndexOf(Steps(8, 40.0), {1, 2, 2, 2, 1, 2, 2, 2});
+  VideoIndex video = IndexOf(Steps(8, 40.0), {1, 2, 2, 2, 1, 2, 2, 2});
   timing::CompleteGaps(video);
   struct Case {
     double time;
@@ -188,7 +193,7 @@ TEST(StreamTiming, KeyFrameBeforeGoesBackToTheKeyFrame) {
     EXPECT_DOUBLE_EQ(at.back, c.back);
   }
   // Frames without gaps are found by frame count at the rate.
-  TagIndex flat = IndexOf(std::vector<double>(6, 0.0), {1, 2, 2, 1, 2, 2});
+  VideoIndex flat = IndexOf(std::vector<double>(6, 0.0), {1, 2, 2, 1, 2, 2});
   const timing::KeyFramePosition at = timing::KeyFrameBefore(flat, 200, 25.0);
   EXPECT_EQ(at.entry, 3);
   EXPECT_DOUBLE_EQ(at.start, 200.0);

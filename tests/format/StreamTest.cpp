@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "format/CFlashInputStream.h"
 #include "format/CFlashOutputStream.h"
@@ -195,6 +197,55 @@ TEST(StreamRead, FieldsOnBothSidesOfTheWindowEdge) {
       }
     }
   }
+}
+
+// A view shows the source's bytes where they lie, inside the window or across its end,
+// and moves nothing; reads after it go on from the position.
+TEST(StreamRead, ViewsShowTheBytesAndLeaveThePosition) {
+  std::vector<uint8_t> data(200000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + 5);
+  const DWORD limit = CFlashInputStream::kViewLimit;
+  const struct Case {
+    const char* name;
+    int64_t at;
+    DWORD count;
+    bool shown;
+  } cases[] = {
+      {"in the window", 100, 16, true},
+      {"across the window's end", limit - 3, 16, true},
+      {"the largest", 70000, limit, true},
+      {"larger than the window", 0, limit + 1, false},
+      {"to the end", 200000 - 16, 16, true},
+      {"past the end", 200000 - 15, 16, false},
+  };
+  for (const char* source : {"memory", "file"}) {
+    SCOPED_TRACE(source);
+    std::unique_ptr<Opened> memory;
+    std::unique_ptr<OpenedFile> file;
+    if (std::string(source) == "memory") memory = std::make_unique<Opened>(data);
+    else file = std::make_unique<OpenedFile>(data);
+    CFlashInputStream& in = memory ? memory->in : file->in;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      uint8_t first = 0;
+      ASSERT_TRUE(in.Seek(0));
+      ASSERT_TRUE(in.ReadField(first, FLV_UI8, 0));  // the window from 0
+      ASSERT_TRUE(in.Seek(c.at));
+      const uint8_t* view = in.View(c.count);
+      EXPECT_EQ(view != nullptr, c.shown);
+      if (view) {
+        EXPECT_TRUE(std::equal(view, view + c.count, data.begin() + c.at));
+      }
+      EXPECT_EQ(in.Position, c.at);
+      if (c.at < static_cast<int64_t>(data.size())) {
+        uint8_t next = 0;
+        ASSERT_TRUE(in.ReadField(next, FLV_UI8, 0));
+        EXPECT_EQ(next, data[static_cast<size_t>(c.at)]);
+      }
+    }
+  }
+  CFlashInputStream closed;
+  EXPECT_EQ(closed.View(1), nullptr);
 }
 
 TEST(StreamRead, FileThatGrowsWhileOpenIsReadOn) {
