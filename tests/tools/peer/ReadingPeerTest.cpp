@@ -121,6 +121,41 @@ TEST(FlvToolInfo, NamesH264AndAac) {
   EXPECT_EQ(info.Number(".audio.formatTag"), 255);
 }
 
+// The rest of the codec table: each stream under its own FourCC or wave tag, with the
+// name the text line gives it and its real rate.
+TEST(FlvToolInfo, NamesTheRestOfTheCodecTable) {
+  const struct {
+    const char* file;
+    const char* fourCC;  // null: no video
+    int formatTag;       // 0: no sound
+    const char* name;
+    int rate;
+  } cases[] = {
+      {"table_fsv1", "FSV1", 0, "FSV1 160x120", 0},
+      {"table_fsv2", "FSV2", 0, "FSV2 160x120", 0},
+      {"table_nelly8000", nullptr, 0x4E4C, "(Nellymoser), 8000 Hz", 8000},
+      {"table_nelly16000", nullptr, 0x4E4C, "(Nellymoser), 16000 Hz", 16000},
+      {"table_speex", nullptr, 0xA109, "(Speex), 16000 Hz", 16000},
+      {"table_alaw", nullptr, 6, "(G.711 A-law), 8000 Hz", 8000},
+      {"table_mulaw", nullptr, 7, "(G.711 mu-law), 8000 Hz", 8000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string flv = Fixture(std::string(c.file) + ".flv");
+    const InfoJson info(flv);
+    if (c.fourCC) {
+      EXPECT_EQ(info.Field(".video.fourcc"), c.fourCC);
+    }
+    if (c.formatTag) {
+      EXPECT_EQ(info.Number(".audio.formatTag"), c.formatTag);
+      EXPECT_EQ(info.Number(".audio.sampleRate"), c.rate);
+    }
+    const ToolRun run = RunTool({"info", flv});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(c.name), std::string::npos) << run.out;
+  }
+}
+
 class VideoFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(VideoFixture, Md5OfEveryPictureEqualsFfmpegFramemd5) {
