@@ -10,33 +10,15 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/md5.h>
 }
 
 #include "MediaLibModule.h"
 #include "ReaderFixture.h"
 #include "format/CMP3Parser.h"
+#include "support/ffmpeg/FrameMd5.h"
 
 namespace telo::test {
 namespace {
-
-std::string Md5Hex(const std::vector<uint8_t>& bytes) {
-  uint8_t digest[16];
-  av_md5_sum(digest, bytes.data(), static_cast<int>(bytes.size()));
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t b : digest) text += {kHex[b >> 4], kHex[b & 15]};
-  return text;
-}
-
-std::vector<std::string> FramemdSums(const std::string& name) {
-  std::vector<std::string> md5s;
-  std::istringstream lines(ReadTextFile(FixturePath(name + ".framemd5")));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] != '#') md5s.push_back(line.substr(line.rfind(' ') + 1));
-  }
-  return md5s;
-}
 
 // A delivered picture's I420 planes, packed.
 std::vector<uint8_t> PackedPicture(IUnknown* delivered) {

@@ -5,14 +5,11 @@
 #include <cmath>
 #include <fstream>
 
-extern "C" {
-#include <libavutil/md5.h>
-}
-
 #include "MediaLibModule.h"
 #include "ReaderFixture.h"
 #include "format/CFLV_VideoData.h"
 #include "support/DeliveredPictures.h"
+#include "support/ffmpeg/FrameMd5.h"
 #include "support/TagWalk.h"
 
 namespace telo::test {
@@ -146,25 +143,6 @@ struct AvcFile {
 
 void PrintTo(const AvcFile& file, std::ostream* out) { *out << file.name; }
 
-std::string Md5Of(const std::vector<uint8_t>& bytes) {
-  uint8_t digest[16];
-  av_md5_sum(digest, bytes.data(), static_cast<int>(bytes.size()));
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t b : digest) text += {kHex[b >> 4], kHex[b & 15]};
-  return text;
-}
-
-// The MD5s of ffmpeg's pictures, in presentation order.
-std::vector<std::string> FfmpegMd5s(const std::string& name) {
-  std::vector<std::string> md5s;
-  std::istringstream lines(ReadTextFile(FixturePath(name + ".framemd5")));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] != '#') md5s.push_back(line.substr(line.rfind(' ') + 1));
-  }
-  return md5s;
-}
-
 int PacketCount(const std::string& name, const std::string& kind) {
   std::istringstream in(ReadTextFile(FixturePath(name + ".packets")));
   std::string k;
@@ -181,7 +159,7 @@ class FfmpegAvcTest : public ReaderFixture, public ::testing::WithParamInterface
     ReaderFixture::SetUp();
     const std::string name = GetParam().name;
     ASSERT_EQ(OpenPath(FixturePath(name + ".flv")), S_OK);
-    md5s = FfmpegMd5s(name);
+    md5s = FramemdSums(name);
     const double origin = FirstColumn(FixturePath(name + ".origin")).at(0);
     for (double pts : FirstColumn(FixturePath(name + ".frames"))) times.push_back(pts - origin);
   }
@@ -214,7 +192,7 @@ TEST_P(FfmpegAvcTest, EveryPictureIsFfmpegsInPresentationOrderAtItsTime) {
     double time = -1;
     media->get_TimeStamp(&time);
     EXPECT_DOUBLE_EQ(time, times[ours.size()]) << "picture " << ours.size();
-    ours.push_back(Md5Of(PictureBytes(delivered.get())));
+    ours.push_back(Md5Hex(PictureBytes(delivered.get())));
   }
   ComPtr<IUnknown> after;
   EXPECT_EQ(file->ReadVideo(after.put()), S_OK);
@@ -235,7 +213,7 @@ TEST_P(FfmpegAvcSeekTest, SeekDeliversThePictureOnScreen) {
     ComPtr<IUnknown> delivered;
     ASSERT_EQ(file->ReadVideo(delivered.put()), S_OK);
     ASSERT_TRUE(delivered);
-    EXPECT_EQ(Md5Of(PictureBytes(delivered.get())), md5s[shown]) << "picture " << shown;
+    EXPECT_EQ(Md5Hex(PictureBytes(delivered.get())), md5s[shown]) << "picture " << shown;
   }
 }
 
@@ -309,7 +287,7 @@ TEST_F(ConfigurationChangeTest, ASecondConfigurationAtANewSizeDecodesAcrossTheCh
     ASSERT_FALSE(tags.empty());
     for (const VideoTag& tag : tags) flv.Video(start + tag.time, tag.payload, tag.header >> 4, tag.header & 15);
     start += tags.back().time + 40;
-    const std::vector<std::string> md5s = FfmpegMd5s(name);
+    const std::vector<std::string> md5s = FramemdSums(name);
     expected.insert(expected.end(), md5s.begin(), md5s.end());
   }
   ASSERT_EQ(Open(flv), S_OK);
@@ -329,7 +307,7 @@ TEST_F(ConfigurationChangeTest, ASecondConfigurationAtANewSizeDecodesAcrossTheCh
     ComPtr<IUnknown> delivered;
     ASSERT_EQ(file->ReadVideo(delivered.put()), S_OK);
     if (!delivered) continue;
-    ours.push_back(Md5Of(PictureBytes(delivered.get())));
+    ours.push_back(Md5Hex(PictureBytes(delivered.get())));
     widths.push_back(StateOf(delivered.get()).uncompressed->width);
   }
   EXPECT_EQ(ours, expected);

@@ -10,31 +10,10 @@
 
 #include "ReaderFixture.h"
 #include "support/DeliveredPictures.h"
+#include "support/SampleDifference.h"
 
 namespace telo::test {
 namespace {
-
-// How far two runs of samples differ: the largest step and the signal-to-error ratio.
-struct Difference {
-  int largest = 0;
-  double decibels = INFINITY;  // of the expected signal over the error
-};
-
-Difference Compare(const uint8_t* got, const uint8_t* expected, size_t count, bool sixteenBits) {
-  Difference d;
-  double error = 0.0, signal = 0.0;
-  const size_t step = sixteenBits ? 2 : 1;
-  for (size_t i = 0; i + step <= count; i += step) {
-    const int a = sixteenBits ? static_cast<int16_t>(got[i] | got[i + 1] << 8) : got[i];
-    const int b = sixteenBits ? static_cast<int16_t>(expected[i] | expected[i + 1] << 8) : expected[i];
-    d.largest = std::max(d.largest, std::abs(a - b));
-    error += static_cast<double>(a - b) * (a - b);
-    // Pictures: peak signal (PSNR); sound: the signal's own power.
-    signal += sixteenBits ? static_cast<double>(b) * b : 255.0 * 255.0;
-  }
-  if (error > 0) d.decibels = 10.0 * std::log10(signal / error);
-  return d;
-}
 
 struct VideoFile {
   const char* name;
@@ -57,7 +36,8 @@ class WindowsVideoTest : public ReaderFixture, public ::testing::WithParamInterf
   void ExpectPicture(IUnknown* delivered, size_t index) const {
     const std::vector<uint8_t> got = PictureBytes(delivered);
     ASSERT_EQ(got.size(), GetParam().pictureBytes) << "picture " << index;
-    const Difference d = Compare(got.data(), pictures.data() + index * GetParam().pictureBytes, got.size(), false);
+    const SampleDifference d =
+        CompareSamples(got.data(), pictures.data() + index * GetParam().pictureBytes, got.size(), false);
     EXPECT_LE(d.largest, 1) << "picture " << index << ", PSNR " << d.decibels << " dB";
     worst = std::max(worst, d.largest);
   }
@@ -135,7 +115,7 @@ TEST_P(WindowsAudioTest, SoundIsFfmpegsAboveSixtyDecibels) {
   }
   const std::vector<uint8_t> expected = ReadWholeFile(FixturePath(name + ".pcm"));
   ASSERT_EQ(pcm.size(), expected.size());
-  const Difference d = Compare(pcm.data(), expected.data(), pcm.size(), true);
+  const SampleDifference d = CompareSamples(pcm.data(), expected.data(), pcm.size(), true);
   EXPECT_GT(d.decibels, 60.0);
   EXPECT_LE(d.largest, GetParam().largestStep);
   RecordProperty("largest_difference", d.largest);

@@ -5,12 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-extern "C" {
-#include <libavutil/md5.h>
-}
-
 #include "medialib/MediaLib.h"
 #include "medialib/MediaObject.h"
+#include "support/ffmpeg/FrameMd5.h"
 
 namespace telo::test {
 
@@ -83,18 +80,6 @@ Bytes BytesOf(IUnknown* object) {
   medialib::DataBuffer buffer;
   EXPECT_EQ(medialib::ReadDataBuffer(object, &buffer), S_OK);
   return Bytes(buffer.bytes, buffer.bytes + buffer.size);
-}
-
-std::string Md5Hex(const uint8_t* bytes, size_t size) {
-  uint8_t digest[16];
-  av_md5_sum(digest, bytes, size);
-  std::string hex;
-  char two[3];
-  for (uint8_t b : digest) {
-    std::snprintf(two, sizeof two, "%02x", b);
-    hex += two;
-  }
-  return hex;
 }
 
 }  // namespace telo::test

@@ -9,6 +9,7 @@
 #include "TeloMedia.h"
 #include "medialib/FramePictures.h"
 #include "platform/Resources.h"
+#include "support/ffmpeg/FrameMd5.h"
 
 namespace telo::test {
 
@@ -33,6 +34,5 @@ std::vector<DeliveredPicture> PopAll(IVideoCodec& codec);
 
 // The buffer up to its data size.
 Bytes BytesOf(IUnknown* data);
-std::string Md5Hex(const uint8_t* bytes, size_t size);
 
 }  // namespace telo::test

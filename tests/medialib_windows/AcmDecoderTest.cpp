@@ -11,6 +11,7 @@
 #include "TeloMedia.h"
 #include "medialib/windows/WindowsBackend.h"
 #include "medialib_ffmpeg/FlvPayloads.h"
+#include "support/SampleDifference.h"
 #include "support/TempFile.h"
 
 namespace telo::test {
@@ -52,25 +53,6 @@ WavFile ReadWav(const std::string& name) {
     at = body + size + (size & 1);
   }
   return wav;
-}
-
-struct Difference {
-  int largest = 0;
-  double decibels = INFINITY;  // of ffmpeg's signal over the error
-};
-
-Difference Compare(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected) {
-  Difference d;
-  double error = 0.0, signal = 0.0;
-  for (size_t i = 0; i + 2 <= std::min(got.size(), expected.size()); i += 2) {
-    const int a = static_cast<int16_t>(got[i] | got[i + 1] << 8);
-    const int b = static_cast<int16_t>(expected[i] | expected[i + 1] << 8);
-    d.largest = std::max(d.largest, std::abs(a - b));
-    error += static_cast<double>(a - b) * (a - b);
-    signal += static_cast<double>(b) * b;
-  }
-  if (error > 0) d.decibels = 10.0 * std::log10(signal / error);
-  return d;
 }
 
 std::vector<uint8_t> DecodeAll(medialib::AudioDecoder& decoder, const std::vector<std::vector<uint8_t>>& payloads,
@@ -125,7 +107,8 @@ TEST_P(AcmDecoderTest, SamplesAreFfmpegs) {
   const std::vector<uint8_t> pcm = DecodeAll(*decoder, payloads, settings);
   const std::vector<uint8_t> expected = ReadWholeFile(FixturePath(std::string(c.name) + ".pcm"));
   EXPECT_EQ(pcm.size(), expected.size());
-  const Difference d = Compare(pcm, expected);
+  const SampleDifference d =
+      CompareSamples(pcm.data(), expected.data(), std::min(pcm.size(), expected.size()), true);
   EXPECT_LE(d.largest, c.largestStep);
   EXPECT_GE(d.decibels, c.leastDecibels);
   RecordProperty("largest_difference", d.largest);
