@@ -84,6 +84,9 @@ class VideoDecoder {
   virtual HRESULT Drain(PictureSink& sink) = 0;
 };
 
+// Larger pictures are refused: every plane then fits an int, and a whole picture 1 GiB.
+inline constexpr int kMaxPictureDimension = 16384;
+
 struct VideoEncoderSettings {
   int width = 0;
   int height = 0;
@@ -94,6 +97,13 @@ struct VideoEncoderSettings {
   // NAL units behind four-byte lengths; anything else H.263.
   LONG fourCC = 0;
   LONG codecKind = CodecKind_H263;
+
+  // What any encoder could take: a picture size in range, a rate in (0, 1000] frames a
+  // second, a bit rate, no negative key-frame interval.
+  bool Plausible() const noexcept {
+    return width > 0 && height > 0 && width <= kMaxPictureDimension && height <= kMaxPictureDimension &&
+           frameRate > 0.0 && frameRate <= 1000.0 && bitRate > 0 && keyFrameInterval >= 0;
+  }
 };
 
 struct EncodedFrame {

@@ -9,9 +9,6 @@
 
 namespace telo::medialib {
 
-// Larger pictures are refused: every plane then fits an int, and a whole picture 1 GiB.
-inline constexpr int kMaxPictureDimension = 16384;
-
 struct PlaneShape {
   int rowBytes = 0;   // bytes of pixels in one row
   int rows = 0;

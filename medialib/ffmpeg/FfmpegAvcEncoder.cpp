@@ -51,9 +51,7 @@ const char* X264Parameters() noexcept {
 
 FfmpegAvcEncoder::FfmpegAvcEncoder(const VideoEncoderSettings& settings) {
   const AVRational rate = FrameRateAsRational(settings.frameRate);
-  if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxPictureSide ||
-      settings.height > kMaxPictureSide || rate.num <= 0 || settings.bitRate <= 0 || settings.keyFrameInterval < 0)
-    ThrowHResult(E_INVALIDARG);
+  if (!settings.Plausible() || rate.num <= 0) ThrowHResult(E_INVALIDARG);
   Open(settings);
   m_configuration = RecordOf(*m_context);
   m_delay = m_context->has_b_frames;

@@ -22,9 +22,7 @@ bool PlaneFits(const PictureView& picture, int plane, int width) {
 
 FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoEncoderSettings& settings) {
   const AVRational rate = FrameRateAsRational(settings.frameRate);
-  if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxPictureSide ||
-      settings.height > kMaxPictureSide || rate.num <= 0 || settings.bitRate <= 0 || settings.keyFrameInterval < 0)
-    ThrowHResult(E_INVALIDARG);
+  if (!settings.Plausible() || rate.num <= 0) ThrowHResult(E_INVALIDARG);
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FLV1);
   if (!codec) ThrowHResult(E_NOTIMPL);
   m_context.reset(av::Allocated(avcodec_alloc_context3(codec)));

@@ -92,11 +92,8 @@ void CopyRows(const uint8_t* from, int stride, int width, int height, uint8_t* t
 
 MfAvcEncoder::MfAvcEncoder(const VideoEncoderSettings& settings, const TransformSource& source)
     : m_width(settings.width), m_height(settings.height), m_frameRate(settings.frameRate) {
-  if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxPictureDimension ||
-      settings.height > kMaxPictureDimension || settings.width % 2 != 0 || settings.height % 2 != 0 ||
-      !(settings.frameRate > 0.0 && settings.frameRate < 1000.0) || settings.bitRate <= 0 ||
-      settings.keyFrameInterval < 0)
-    ThrowHResult(E_INVALIDARG);
+  // I420 pictures of an odd size have no whole chroma rows.
+  if (!settings.Plausible() || settings.width % 2 != 0 || settings.height % 2 != 0) ThrowHResult(E_INVALIDARG);
   ComPtr<IMFTransform> transform = source();
   if (!transform) ThrowHResult(MediaError_NoCodec);
   transform->QueryInterface(IID_ICodecAPI, m_codecApi.put_void());  // where it has one
